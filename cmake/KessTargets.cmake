@@ -1,0 +1,45 @@
+# kess_library(<name> [DEPS <targets...>])
+# A static library from every .cpp of the calling folder. Public headers live in
+# the top-level include/ (and client/include/ for the client); each folder's own
+# private headers sit beside its sources.
+function(kess_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(EMBERMOOR_POOL_USE_NEW)
+    target_compile_definitions(${name} PUBLIC KESS_POOL_USE_NEW=1)
+  endif()
+  if(NOT sources)
+    # A folder whose code has not been written yet still gives a linkable target.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+endfunction()
+
+# kess_test_folder(<library> [GUI])
+# One GoogleTest executable per test_*.cpp of the calling folder, linked with the
+# library under test and the shared test support. With GUI the tests run inside
+# a real wx application (they need a display: the test command uses Xvfb).
+function(kess_test_folder library)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(stem ${src} NAME_WE)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(exe ${folder}_${stem})
+    add_executable(${exe} ${src})
+    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARG_GUI OR src MATCHES "/test_gui_[^/]*$")
+      target_link_libraries(${exe} PRIVATE ${library} kess_test_support_gui ${ARG_DEPS})
+      set(env "ASAN_OPTIONS=detect_leaks=0")
+    else()
+      target_link_libraries(${exe} PRIVATE ${library} kess_test_support_main ${ARG_DEPS})
+      set(env "")
+    endif()
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
+                         TEST_PREFIX "${folder}.")
+  endforeach()
+endfunction()

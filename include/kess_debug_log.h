@@ -1,0 +1,92 @@
+// The debug log and the library notice sink.
+//
+// kess_client_debug_log_function writes one formatted message to the log file
+// (opened lazily on the first message). Callers test kess_client_debug_log_level
+// before calling it; library code reports through library_code_notify, which
+// applies the off switch, the exclusion mask and the level itself.
+#pragma once
+
+#include <atomic>
+
+// Verbosity shared by every subsystem: 1 serious failures, 2 notes, 3 tracing.
+extern std::atomic<int> kess_client_debug_log_level;
+
+// Notice categories (bits) passed to library_code_notify.
+enum kess_notify_category {
+  KESS_NOTIFY_STARTUP = 1,
+  KESS_NOTIFY_RUNTIME = 2,
+  KESS_NOTIFY_BAD_ARGUMENT = 4,
+  KESS_NOTIFY_HASH_OVERLOAD = 8,
+  KESS_NOTIFY_GIVE_UP = 16,
+  KESS_NOTIFY_STORED_DATA = 32,
+  KESS_NOTIFY_MALFORMED = 64,
+  KESS_NOTIFY_PEER = 128,
+  KESS_NOTIFY_VERBOSE = 256,
+};
+
+// Module numbers passed to library_code_notify (the sink ignores them).
+enum kess_notify_module {
+  KESS_MODULE_LIBRARY = 1,
+  KESS_MODULE_SOCKETS = 2,
+  KESS_MODULE_HTTP = 3,
+  KESS_MODULE_TLS = 5,
+  KESS_MODULE_XML = 6,
+  KESS_MODULE_THREADS = 7,
+  KESS_MODULE_OGG = 8,
+  KESS_MODULE_BULK_ALLOCATOR = 9,
+  KESS_MODULE_LOGFILE = 10,
+  KESS_MODULE_DOWNLOADER = 11,
+  KESS_MODULE_UPDATER = 12,
+  KESS_MODULE_DEBUG_LOG = 70,
+  KESS_MODULE_CONFIG_DIR = 71,
+};
+
+void library_code_notify(const char* text, int category, int module);
+void enable_library_code_notify();
+void disable_library_code_notify();
+void set_library_code_notify_exclude_mask(int mask);
+
+// A log file written with plain system calls only (open, dup, write, close),
+// so it may be used from a signal handler. write() guards against endless
+// re-entry: reports of its own failures come back into it.
+class kess_signal_safe_logfile {
+ public:
+  kess_signal_safe_logfile() = default;
+  ~kess_signal_safe_logfile();
+  kess_signal_safe_logfile(const kess_signal_safe_logfile&) = delete;
+  kess_signal_safe_logfile& operator=(const kess_signal_safe_logfile&) = delete;
+
+  int open(const char* path);
+  int use_stdout_fd();
+  void close();
+  int write(const char* text);
+  int write_integer(int value);
+  int get_descriptor() const { return descriptor; }
+
+ private:
+  int descriptor = -1;
+  int depth = 0;
+  int failure_reported = 0;
+};
+
+// Writes the decimal text of value into out (at least 12 bytes) without stdio.
+void signal_safe_print_decimal_integer(char* out, int value);
+
+void kess_client_debug_log_function(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void kess_client_set_debug_logfile_name(const char* path);
+void kess_client_set_autoopen_debug_logfile_name(const char* name);
+void kess_client_debug_logfile_close();
+int kess_client_is_debug_logfile_open();
+const char* kess_client_get_debug_logfile_name();
+int kess_client_get_debug_logfile_open_failed();
+int kess_client_try_debug_logfile_open();
+kess_signal_safe_logfile* kess_client_get_debug_logfile_pointer();
+const char* kess_client_get_debug_logfile_autoopen_name();
+
+// Logs a printf-style message when the debug level is at least `level`;
+// the arguments are not evaluated otherwise.
+#define KESS_LOG(level, ...)                                                 \
+  do {                                                                       \
+    if (kess_client_debug_log_level.load(std::memory_order_relaxed) >= (level)) \
+      kess_client_debug_log_function(__VA_ARGS__);                           \
+  } while (0)

@@ -1,0 +1,291 @@
+// The debug log, its file object and the library notice sink.
+//
+// The log is shared by every thread. Its state lives in heap objects that are
+// never destroyed, so a background thread may still log while static
+// destructors run at exit.
+#include "kess_debug_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "buffer.h"
+#include "kess_string.h"
+
+std::atomic<int> kess_client_debug_log_level{1};
+
+namespace {
+
+std::atomic<bool> notices_off{false};
+std::atomic<int> notify_warning_exclude_mask{0};
+
+// Re-entry limit of kess_signal_safe_logfile::write.
+constexpr int max_write_depth = 25;
+// Longest formatted message; longer output is cut.
+constexpr int max_message = 10240;
+
+struct debug_log_state {
+  std::recursive_mutex lock;
+  kess_signal_safe_logfile file;
+  const char* logfile_name = nullptr;   // null: standard output
+  const char* autoopen_name = nullptr;  // bare name opened under /tmp/
+  bool open_failed = false;
+};
+
+debug_log_state& state() {
+  // Intentionally leaked: must outlive every thread that logs.
+  static debug_log_state* s = new debug_log_state;
+  return *s;
+}
+
+// Writes all of text, looping over short writes and interrupted calls.
+bool write_fully(int fd, const char* text, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, text, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) return false;
+    text += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+void forget_names(debug_log_state& s) {
+  kess_string_free(&s.logfile_name);
+  kess_string_free(&s.autoopen_name);
+  s.open_failed = false;
+}
+
+void try_open(debug_log_state& s) {
+  if (s.file.get_descriptor() >= 0) {
+    library_code_notify("Error in kess_client_try_open_debug_logfile(), logfile already open.", KESS_NOTIFY_BAD_ARGUMENT,
+                        KESS_MODULE_DEBUG_LOG);
+    return;
+  }
+  if (!s.logfile_name) {
+    if (s.file.use_stdout_fd()) {
+      s.open_failed = false;
+      library_code_notify("kess_client_try_open_debug_logfile() - using STDOUT.", KESS_NOTIFY_VERBOSE,
+                          KESS_MODULE_DEBUG_LOG);
+    } else {
+      s.open_failed = true;
+      library_code_notify("kess_client_try_open_debug_logfile() - unable to use STDOUT for log data.",
+                          KESS_NOTIFY_VERBOSE, KESS_MODULE_DEBUG_LOG);
+    }
+    return;
+  }
+  Buffer msg;
+  if (s.file.open(s.logfile_name)) {
+    s.open_failed = false;
+    msg.add("kess_client_try_open_debug_logfile() opened logfile '");
+  } else {
+    s.open_failed = true;
+    msg.add("kess_client_try_open_debug_logfile() failed to open logfile '");
+  }
+  msg.add(s.logfile_name);
+  msg.add("'");
+  library_code_notify(msg.get_text(), KESS_NOTIFY_VERBOSE, KESS_MODULE_DEBUG_LOG);
+}
+
+// The open check run by the log function and the getters.
+void open_check(debug_log_state& s) {
+  if (s.file.get_descriptor() >= 0 || s.open_failed) return;
+  if (!s.logfile_name && s.autoopen_name) {
+    Buffer path("/tmp/");
+    path.add(s.autoopen_name);
+    s.logfile_name = kess_string_dup(path.get_text());
+  }
+  try_open(s);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- notices
+
+void library_code_notify(const char* text, int category, int /*module*/) {
+  if (notices_off.load(std::memory_order_relaxed)) return;
+  const int left = category & ~notify_warning_exclude_mask.load(std::memory_order_relaxed);
+  if (left == 0) return;
+  const int needed = (left & KESS_NOTIFY_VERBOSE) ? 3 : 1;
+  if (kess_client_debug_log_level.load(std::memory_order_relaxed) < needed) return;
+  kess_client_debug_log_function("%s\n", text ? text : "(null)");
+}
+
+void enable_library_code_notify() { notices_off = false; }
+void disable_library_code_notify() { notices_off = true; }
+void set_library_code_notify_exclude_mask(int mask) { notify_warning_exclude_mask = mask; }
+
+// ---------------------------------------------------------------- logfile
+
+kess_signal_safe_logfile::~kess_signal_safe_logfile() { close(); }
+
+int kess_signal_safe_logfile::open(const char* path) {
+  close();
+  if (!path) return 0;
+  // Private to the user, and never through a planted symbolic link.
+  descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return descriptor >= 0;
+}
+
+int kess_signal_safe_logfile::use_stdout_fd() {
+  close();
+  descriptor = ::fcntl(1, F_DUPFD_CLOEXEC, 0);
+  return descriptor >= 0;
+}
+
+void kess_signal_safe_logfile::close() {
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    descriptor = -1;
+  }
+}
+
+int kess_signal_safe_logfile::write(const char* text) {
+  if (depth > max_write_depth) return 0;
+  if (depth == max_write_depth) {
+    depth++;
+    library_code_notify("Error in kess_signal_safe_logfile::write(), recursion limiter triggered.",
+                        KESS_NOTIFY_RUNTIME, KESS_MODULE_LOGFILE);
+    depth--;
+    return 0;
+  }
+  if (!text) text = "(null)";
+  depth++;
+  const bool ok = descriptor >= 0 && write_fully(descriptor, text, std::strlen(text));
+  if (ok) {
+    failure_reported = 0;
+    depth--;
+    return 1;
+  }
+  if (!failure_reported) {
+    library_code_notify("Error in kess_signal_safe_logfile::write(), write failed.", KESS_NOTIFY_RUNTIME,
+                        KESS_MODULE_LOGFILE);
+    failure_reported = 1;
+  }
+  depth--;
+  return 0;
+}
+
+int kess_signal_safe_logfile::write_integer(int value) {
+  char text[12];
+  signal_safe_print_decimal_integer(text, value);
+  return write(text);
+}
+
+namespace {
+// Writes the digits of a non-zero value most significant first; returns the end.
+char* print_digits(char* out, int value) {
+  if (value == 0) return out;
+  out = print_digits(out, value / 10);
+  const int digit = value % 10;
+  *out++ = char('0' + (digit < 0 ? -digit : digit));
+  return out;
+}
+}  // namespace
+
+void signal_safe_print_decimal_integer(char* out, int value) {
+  if (value == 0) {
+    out[0] = '0';
+    out[1] = 0;
+    return;
+  }
+  if (value < 0) *out++ = '-';
+  *print_digits(out, value) = 0;
+}
+
+// ---------------------------------------------------------------- log function
+
+void kess_client_debug_log_function(const char* format, ...) {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.file.get_descriptor() < 0) {
+    if (s.open_failed) return;
+    open_check(s);
+    if (s.open_failed || s.file.get_descriptor() < 0) return;
+  }
+  char message[max_message];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(message, sizeof message, format ? format : "(null)", ap);
+  va_end(ap);
+  s.file.write(message);
+}
+
+void kess_client_set_debug_logfile_name(const char* path) {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.file.get_descriptor() >= 0) {
+    library_code_notify("Error in kess_client_set_debug_logfile_name(), logfile already open.",
+                        KESS_NOTIFY_BAD_ARGUMENT, KESS_MODULE_DEBUG_LOG);
+    return;
+  }
+  forget_names(s);
+  s.logfile_name = kess_string_dup(path);
+}
+
+void kess_client_set_autoopen_debug_logfile_name(const char* name) {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.file.get_descriptor() >= 0) {
+    library_code_notify("Error in kess_client_set_autoopen_debug_logfile_name(), logfile already open.",
+                        KESS_NOTIFY_BAD_ARGUMENT, KESS_MODULE_DEBUG_LOG);
+    return;
+  }
+  forget_names(s);
+  s.autoopen_name = kess_string_dup(name);
+}
+
+void kess_client_debug_logfile_close() {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.file.get_descriptor() < 0) {
+    library_code_notify("Error in kess_client_debug_logfile_close(), no logfile open.", KESS_NOTIFY_BAD_ARGUMENT,
+                        KESS_MODULE_DEBUG_LOG);
+  }
+  s.file.close();
+  forget_names(s);
+}
+
+int kess_client_is_debug_logfile_open() {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  return s.file.get_descriptor() >= 0;
+}
+
+const char* kess_client_get_debug_logfile_name() {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  open_check(s);
+  return s.logfile_name;
+}
+
+int kess_client_get_debug_logfile_open_failed() {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  open_check(s);
+  return s.open_failed;
+}
+
+int kess_client_try_debug_logfile_open() { return kess_client_get_debug_logfile_open_failed(); }
+
+kess_signal_safe_logfile* kess_client_get_debug_logfile_pointer() {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  open_check(s);
+  return &s.file;
+}
+
+const char* kess_client_get_debug_logfile_autoopen_name() {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  return s.autoopen_name;
+}

@@ -1,0 +1,71 @@
+// main() of the GUI test executables: a plain wxApp is created and initialised
+// before the tests run, so windows, timers and device contexts work in tests.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <thread>
+
+#include "gui_test.h"
+
+namespace kess_test {
+
+long long now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void pump_events_once() {
+  if (wxTheApp) {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void pump_events(int milliseconds) {
+  const long long end = now_ms() + milliseconds;
+  while (now_ms() < end) pump_events_once();
+}
+
+namespace {
+
+class test_app : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+// Keeps an event loop active for the whole run so that wxYield and timers work.
+class gui_environment : public ::testing::Environment {
+ public:
+  gui_environment(int argc, char** argv) : argc(argc), argv(argv) {}
+  void SetUp() override {
+    wxApp::SetInstance(new test_app);
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "cannot start the GUI toolkit (is DISPLAY set?)";
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+    loop = new wxEventLoop;
+    wxEventLoopBase::SetActive(loop);
+  }
+  void TearDown() override {
+    wxEventLoopBase::SetActive(nullptr);
+    delete loop;
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
+
+ private:
+  int argc;
+  char** argv;
+  wxEventLoop* loop = nullptr;
+};
+
+}  // namespace
+}  // namespace kess_test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new kess_test::gui_environment(argc, argv));
+  return RUN_ALL_TESTS();
+}

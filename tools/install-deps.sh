@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, as root with apt-get, every Debian package that building the client,
+# running it and running its tests need. Quiet when everything is present.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config python3 openssl
+  libwxgtk3.2-dev libssl-dev portaudio19-dev libvorbisidec-dev libogg-dev
+  zlib1g-dev libpng-dev
+  libgtest-dev libbenchmark-dev
+  xvfb xauth fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]} (run as root to install them)" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq >/dev/null
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

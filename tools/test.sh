@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and UBSan,
+# and runs the whole test suite (GUI tests under a virtual X server).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./tools/install-deps.sh
+build=${BUILD_DIR:-build-test}
+jobs=${JOBS:-$(nproc)}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEMBERMOOR_SANITIZE=ON \
+  -DEMBERMOOR_GAME_HOST=localhost -DEMBERMOOR_WEB_HOST=localhost >/dev/null
+cmake --build "$build" -j "$jobs"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
