@@ -1,0 +1,229 @@
+// Stream parser for the game server's byte stream.
+//
+// Wire forms (names and data are 8-bit text, nothing is escaped):
+//   ';' 's' name ';' data ';' 'e' name ';'   a tag with data; the data ends at
+//                                             its first ';', CRs in it are dropped
+//   ';' 't' name ';'                          a tag without data
+//   ';' ';'                                   one literal ';' in the text
+//   ';' other                                 both bytes shown as text (logged)
+//   IAC DO ECHO / IAC DONT ECHO               show / hide the player's typing
+//   IAC WILL|WONT ECHO, other IAC sequences   ignored; no telnet reply is sent
+//   BEL                                       rings the bell, not shown
+#include "socket_protocol.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "kess_debug_log.h"
+
+// The text gathered during one call; handed on when full, before any
+// non-text event and at the end of the block.
+struct kess_stream_parser::text_run {
+  explicit text_run(kess_stream_sink* sink) : sink(sink) {}
+  void add(char c) {
+    bytes[count++] = c;
+    if (count == max_text_run) flush();
+  }
+  void flush() {
+    if (count > 0) sink->stream_text(bytes, count);
+    count = 0;
+  }
+  kess_stream_sink* sink;
+  int count = 0;
+  char bytes[max_text_run];
+};
+
+namespace {
+
+bool is_text_byte(unsigned char c) {
+  return c != ';' && c != kess_stream_parser::BEL && c != kess_stream_parser::IAC;
+}
+
+}  // namespace
+
+void kess_stream_parser::warn(const char* format, ...) {
+  if (kess_client_debug_log_level.load(std::memory_order_relaxed) < 2) return;
+  char text[512];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  sink->stream_warning(text);
+}
+
+// Logs a stray ';' with the whole block it came in (cut to 5999 bytes).
+void kess_stream_parser::warn_stray_semicolon(const char* block, int len) {
+  if (kess_client_debug_log_level.load(std::memory_order_relaxed) < 2) return;
+  sink->stream_warning("Warning in kess_mw::process_socket_data(), semicolon found?\n");
+  static const char prefix[] = "Current string data ->";
+  static const char suffix[] = "<-\n";
+  char text[sizeof prefix + max_logged_block + sizeof suffix];
+  int n = len < max_logged_block ? len : max_logged_block;
+  // The block is shown as a C string, so it ends at its first NUL.
+  const void* nul = std::memchr(block, 0, size_t(n));
+  if (nul) n = int(static_cast<const char*>(nul) - block);
+  std::memcpy(text, prefix, sizeof prefix - 1);
+  std::memcpy(text + sizeof prefix - 1, block, size_t(n));
+  std::memcpy(text + sizeof prefix - 1 + n, suffix, sizeof suffix);
+  sink->stream_warning(text);
+}
+
+bool kess_stream_parser::add_name_char(char* name, char c, const char* kind) {
+  if (tag_pos < 0 || tag_pos > max_name) tag_pos = 0;  // the position is public; never trust it
+  name[tag_pos++] = c;
+  name[tag_pos] = 0;
+  if (tag_pos <= max_name) return true;
+  warn("Warning in kess_mw::process_socket_data(), %s tag '%s' too long?\n", kind, name);
+  tag_pos = 0;
+  name[0] = 0;
+  parse_state = state_text;
+  return false;
+}
+
+void kess_stream_parser::handle_semicolon_byte(unsigned char c, text_run& run, const char* block, int len) {
+  switch (c) {
+    case ';':
+      run.add(';');
+      parse_state = state_text;
+      break;
+    case 's':
+    case 't':
+      if (start_tag_name[0])
+        warn("Warning in kess_mw::process_socket_data(), double start tags?  Previous was '%s'.\n", start_tag_name);
+      tag_pos = 0;
+      start_tag_name[0] = 0;
+      end_tag_name[0] = 0;
+      parse_state = c == 's' ? state_start_name : state_oneshot_name;
+      break;
+    case 'e':
+      if (end_tag_name[0])
+        warn("Warning in kess_mw::process_socket_data(), double end tags?  Previous was '%s'.\n", end_tag_name);
+      if (!start_tag_name[0])
+        warn("Warning in kess_mw::process_socket_data(), end tag '%s' without start tag.\n", end_tag_name);
+      tag_pos = 0;
+      end_tag_name[0] = 0;
+      parse_state = state_end_name;
+      break;
+    default:
+      warn_stray_semicolon(block, len);
+      run.add(';');
+      run.add(char(c));
+      parse_state = state_text;
+      break;
+  }
+}
+
+void kess_stream_parser::process(const char* data, int len) {
+  if (!data || len <= 0) return;
+  text_run run(sink);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+  int i = 0;
+  while (i < len) {
+    if (parse_state == state_text) {
+      // Plain text is the bulk of the stream: copy it in stretches.
+      int j = i;
+      while (j < len && is_text_byte(p[j])) j++;
+      while (i < j) {
+        int room = max_text_run - run.count;
+        int n = j - i < room ? j - i : room;
+        std::memcpy(run.bytes + run.count, data + i, size_t(n));
+        run.count += n;
+        i += n;
+        if (run.count == max_text_run) run.flush();
+      }
+      if (i == len) break;
+    }
+    unsigned char c = p[i++];
+    switch (parse_state) {
+      case state_text:
+        if (c == ';') {
+          run.flush();
+          parse_state = state_after_semicolon;
+        } else if (c == BEL) {
+          sink->stream_bell();
+        } else {  // IAC
+          run.flush();
+          parse_state = state_after_iac;
+        }
+        break;
+      case state_after_iac:
+        if (c >= WILL && c <= DONT) {
+          telnet_command = c;
+          parse_state = state_telnet_option;
+        } else {
+          parse_state = state_text;
+        }
+        break;
+      case state_telnet_option:
+        if (c == TELOPT_ECHO) {
+          run.flush();
+          if (telnet_command == DO) {
+            sink->stream_local_echo(1);
+          } else if (telnet_command == DONT) {
+            sink->stream_text("\n", 1);
+            sink->stream_local_echo(0);
+          }
+        }
+        parse_state = state_text;
+        break;
+      case state_after_semicolon:
+        handle_semicolon_byte(c, run, data, len);
+        break;
+      case state_start_name:
+        if (c == ';') {
+          tag_pos = 0;
+          parse_state = state_tag_data;
+        } else {
+          add_name_char(start_tag_name, char(c), "tqs");
+        }
+        break;
+      case state_end_name:
+        if (c == ';') {
+          if (std::strcmp(end_tag_name, start_tag_name) != 0)
+            warn("Warning kess_mw::process_socket_data(), tqe tag '%s' does not match tqs tag '%s'.\n", end_tag_name,
+                 start_tag_name);
+          tag_pos = 0;
+          start_tag_name[0] = 0;
+          end_tag_name[0] = 0;
+          parse_state = state_text;
+        } else {
+          add_name_char(end_tag_name, char(c), "tqe");
+        }
+        break;
+      case state_tag_data:
+        if (c == '\r') break;
+        if (c == ';') {
+          tag_data[tag_pos] = 0;
+          sink->stream_tag(start_tag_name, tag_data, tag_pos);
+          parse_state = state_after_semicolon;
+          break;
+        }
+        if (tag_pos < 0 || tag_pos > max_data) tag_pos = 0;
+        tag_data[tag_pos++] = char(c);
+        if (tag_pos > max_data) {
+          warn("Warning in kess_mw::process_socket_data(), tagged data was too long, discarding.\n");
+          tag_pos = 0;
+          tag_data[0] = 0;
+          end_tag_name[0] = 0;
+          parse_state = state_text;
+        }
+        break;
+      case state_oneshot_name:
+        if (c == ';') {
+          sink->stream_tag(start_tag_name, "", 0);
+          tag_pos = 0;
+          start_tag_name[0] = 0;
+          parse_state = state_text;
+        } else {
+          add_name_char(start_tag_name, char(c), "tqt");
+        }
+        break;
+      default:
+        // A state set from outside that the parser does not know: start over.
+        parse_state = state_text;
+        break;
+    }
+  }
+  run.flush();
+}
