@@ -1,0 +1,628 @@
+#include "kess_test_net.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace kess_test {
+
+// ---------------------------------------------------------------- script
+
+script& script::send(const std::string& bytes) {
+  list.push_back({script_step::send, bytes, 0, 0});
+  return *this;
+}
+
+script& script::send_split(const std::string& bytes, const std::vector<size_t>& sizes, int delay_ms) {
+  size_t at = 0;
+  for (size_t size : sizes) {
+    if (at >= bytes.size()) break;
+    if (at > 0) pause(delay_ms);
+    send(bytes.substr(at, size));
+    at += size;
+  }
+  if (at < bytes.size()) {
+    if (at > 0) pause(delay_ms);
+    send(bytes.substr(at));
+  }
+  return *this;
+}
+
+script& script::send_bytewise(const std::string& bytes, int delay_ms) {
+  return send_split(bytes, std::vector<size_t>(bytes.size(), 1), delay_ms);
+}
+
+script& script::pause(int ms) {
+  list.push_back({script_step::pause, "", ms, 0});
+  return *this;
+}
+
+script& script::expect(const std::string& text, int timeout_ms) {
+  list.push_back({script_step::expect, text, timeout_ms, 0});
+  return *this;
+}
+
+script& script::read_bytes(size_t count, int timeout_ms) {
+  list.push_back({script_step::read_bytes, "", timeout_ms, count});
+  return *this;
+}
+
+script& script::echo() {
+  list.push_back({script_step::echo, "", 0, 0});
+  return *this;
+}
+
+script& script::close() {
+  list.push_back({script_step::close, "", 0, 0});
+  return *this;
+}
+
+script& script::close_abrupt() {
+  list.push_back({script_step::close_abrupt, "", 0, 0});
+  return *this;
+}
+
+script& script::reset() {
+  list.push_back({script_step::reset, "", 0, 0});
+  return *this;
+}
+
+script& script::hold() {
+  list.push_back({script_step::hold, "", 0, 0});
+  return *this;
+}
+
+// ---------------------------------------------------------------- test PKI
+
+namespace {
+
+struct issued {
+  EVP_PKEY* key = nullptr;
+  X509* cert = nullptr;
+};
+
+struct test_pki {
+  issued ca;
+  issued other_ca;
+  issued good;
+  issued wrong_host;
+  issued untrusted;
+};
+
+void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  if (!ext) throw std::runtime_error("test PKI: bad extension");
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+// A certificate for a fresh P-256 key: a self-signed CA when issuer is null,
+// else a server leaf for the given subject alternative names.
+issued make_cert(const char* common_name, const issued* issuer, const char* alt_names) {
+  static long serial = 1;
+  issued out;
+  out.key = EVP_EC_gen("P-256");
+  out.cert = X509_new();
+  if (!out.key || !out.cert) throw std::runtime_error("test PKI: allocation failed");
+  X509_set_version(out.cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(out.cert), serial++);
+  X509_gmtime_adj(X509_getm_notBefore(out.cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(out.cert), 7L * 24 * 3600);
+  X509_set_pubkey(out.cert, out.key);
+  X509_NAME* name = X509_get_subject_name(out.cert);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Embermoor tests"), -1,
+                             -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1,
+                             0);
+  X509* signer_cert = issuer ? issuer->cert : out.cert;
+  EVP_PKEY* signer_key = issuer ? issuer->key : out.key;
+  X509_set_issuer_name(out.cert, X509_get_subject_name(signer_cert));
+  add_extension(out.cert, signer_cert, NID_subject_key_identifier, "hash");
+  add_extension(out.cert, signer_cert, NID_authority_key_identifier, "keyid:always");
+  if (!issuer) {
+    add_extension(out.cert, signer_cert, NID_basic_constraints, "critical,CA:TRUE");
+    add_extension(out.cert, signer_cert, NID_key_usage, "critical,keyCertSign,cRLSign");
+  } else {
+    add_extension(out.cert, signer_cert, NID_basic_constraints, "critical,CA:FALSE");
+    add_extension(out.cert, signer_cert, NID_key_usage, "critical,digitalSignature");
+    add_extension(out.cert, signer_cert, NID_ext_key_usage, "serverAuth");
+    add_extension(out.cert, signer_cert, NID_subject_alt_name, alt_names);
+  }
+  if (X509_sign(out.cert, signer_key, EVP_sha256()) <= 0) throw std::runtime_error("test PKI: signing failed");
+  return out;
+}
+
+const test_pki& pki() {
+  static const test_pki made = [] {
+    test_pki p;
+    p.ca = make_cert("Embermoor Test CA", nullptr, nullptr);
+    p.other_ca = make_cert("Embermoor Untrusted CA", nullptr, nullptr);
+    p.good = make_cert("localhost", &p.ca, "DNS:localhost,IP:127.0.0.1");
+    p.wrong_host = make_cert("wrong.host.invalid", &p.ca, "DNS:wrong.host.invalid");
+    p.untrusted = make_cert("localhost", &p.other_ca, "DNS:localhost,IP:127.0.0.1");
+    return p;
+  }();
+  return made;
+}
+
+std::string cert_pem(X509* cert) {
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(bio, cert);
+  char* data = nullptr;
+  long length = BIO_get_mem_data(bio, &data);
+  std::string out(data, static_cast<size_t>(length));
+  BIO_free(bio);
+  return out;
+}
+
+const issued& leaf_for(test_cert which) {
+  switch (which) {
+    case test_cert::wrong_host:
+      return pki().wrong_host;
+    case test_cert::untrusted_ca:
+      return pki().untrusted;
+    case test_cert::good:
+      break;
+  }
+  return pki().good;
+}
+
+int refuse_client_hello(SSL*, int* alert, void*) {
+  *alert = SSL_AD_HANDSHAKE_FAILURE;
+  return SSL_CLIENT_HELLO_ERROR;
+}
+
+SSL_CTX* make_server_context(const server_options& options) {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  if (!ctx) throw std::runtime_error("test server: SSL_CTX_new failed");
+  const issued& leaf = leaf_for(options.cert);
+  if (SSL_CTX_use_certificate(ctx, leaf.cert) != 1 || SSL_CTX_use_PrivateKey(ctx, leaf.key) != 1) {
+    SSL_CTX_free(ctx);
+    throw std::runtime_error("test server: certificate set-up failed");
+  }
+  if (options.reject_handshake) SSL_CTX_set_client_hello_cb(ctx, refuse_client_hello, nullptr);
+  return ctx;
+}
+
+// Server threads must not die of SIGPIPE when a client has gone; blocking
+// the signal in the thread turns it into a plain EPIPE from write.
+void block_sigpipe_in_this_thread() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int listen_on_loopback(int backlog, int* port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("test server: socket failed");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof(addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, backlog) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+  }
+  *port = ntohs(addr.sin_port);
+  return fd;
+}
+
+using clock_type = std::chrono::steady_clock;
+
+int ms_left(clock_type::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+std::string test_ca_pem() { return cert_pem(pki().ca.cert); }
+std::string untrusted_ca_pem() { return cert_pem(pki().other_ca.cert); }
+
+bool write_test_ca_pem(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const std::string pem = test_ca_pem();
+  const bool ok = std::fwrite(pem.data(), 1, pem.size(), f) == pem.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+namespace {
+struct trusted_ca_file {
+  std::string path;
+  trusted_ca_file() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/kess-test-ca-XXXXXX";
+    int fd = ::mkstemp(&tmpl[0]);
+    if (fd < 0) throw std::runtime_error("trust_test_ca: mkstemp failed");
+    ::close(fd);
+    path = tmpl;
+    if (!write_test_ca_pem(path)) throw std::runtime_error("trust_test_ca: cannot write the CA file");
+  }
+  ~trusted_ca_file() { ::unlink(path.c_str()); }
+};
+}  // namespace
+
+std::string trust_test_ca() {
+  static trusted_ca_file file;
+  ::setenv("SSL_CERT_FILE", file.path.c_str(), 1);
+  return file.path;
+}
+
+int unused_port() {
+  int port = 0;
+  int fd = listen_on_loopback(1, &port);
+  ::close(fd);
+  return port;
+}
+
+// ---------------------------------------------------------------- script server
+
+struct script_server::state {
+  script steps;
+  server_options options;
+  SSL_CTX* ctx = nullptr;
+  std::atomic<bool> stopping{false};
+
+  mutable std::mutex lock;
+  mutable std::condition_variable changed;
+  std::string received;
+  int accepted = 0;
+  int completed = 0;
+  int handshake_failures = 0;
+  std::vector<int> live_fds;
+  std::vector<std::thread> threads;
+
+  void note(const char* data, size_t length) {
+    std::lock_guard<std::mutex> g(lock);
+    received.append(data, length);
+    changed.notify_all();
+  }
+  void forget_fd(int fd) {
+    std::lock_guard<std::mutex> g(lock);
+    for (size_t i = 0; i < live_fds.size(); i++) {
+      if (live_fds[i] == fd) {
+        live_fds.erase(live_fds.begin() + static_cast<long>(i));
+        break;
+      }
+    }
+  }
+  // Sleeps ms, cut short by stop; false when stopping.
+  bool sleep_ms(int ms) {
+    std::unique_lock<std::mutex> g(lock);
+    changed.wait_for(g, std::chrono::milliseconds(ms), [this] { return stopping.load(); });
+    return !stopping.load();
+  }
+};
+
+namespace {
+
+// One accepted connection running its script.
+class connection {
+ public:
+  connection(script_server::state& s, int fd) : st(s), fd(fd) {}
+
+  void run() {
+    block_sigpipe_in_this_thread();
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    if (st.options.tls && !handshake()) {
+      finish(false);
+      return;
+    }
+    bool ended = false;  // the script closed the connection itself
+    bool ok = true;
+    for (const script_step& step : st.steps.steps()) {
+      ok = do_step(step, &ended);
+      if (!ok || ended) break;
+    }
+    if (ok) {
+      std::lock_guard<std::mutex> g(st.lock);
+      st.completed++;
+      st.changed.notify_all();
+    }
+    if (!ended) {
+      if (ok) wait_for_peer_close(false);
+      finish(false);
+    }
+  }
+
+ private:
+  script_server::state& st;
+  int fd;
+  SSL* ssl = nullptr;
+  std::string input;
+  size_t consumed = 0;
+
+  bool handshake() {
+    ssl = SSL_new(st.ctx);
+    if (ssl && SSL_set_fd(ssl, fd) == 1 && SSL_accept(ssl) == 1) return true;
+    ERR_clear_error();
+    std::lock_guard<std::mutex> g(st.lock);
+    st.handshake_failures++;
+    st.changed.notify_all();
+    return false;
+  }
+
+  // Waits for input up to timeout_ms; 1 readable, 0 time-out or stop.
+  int wait_readable(int timeout_ms) {
+    if (ssl && SSL_pending(ssl) > 0) return 1;
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, timeout_ms);
+    return r > 0 ? 1 : 0;
+  }
+
+  // Reads what is there: > 0 bytes, 0 the peer closed or failed.
+  int read_some(char* buf, int length) {
+    if (ssl) {
+      int n = SSL_read(ssl, buf, length);
+      if (n <= 0) ERR_clear_error();
+      return n > 0 ? n : 0;
+    }
+    ssize_t n = ::recv(fd, buf, static_cast<size_t>(length), 0);
+    return n > 0 ? static_cast<int>(n) : 0;
+  }
+
+  bool write_all(const char* data, size_t length) {
+    while (length > 0) {
+      int n;
+      if (ssl) {
+        n = SSL_write(ssl, data, static_cast<int>(length));
+        if (n <= 0) ERR_clear_error();
+      } else {
+        ssize_t w = ::send(fd, data, length, MSG_NOSIGNAL);
+        n = w > 0 ? static_cast<int>(w) : 0;
+      }
+      if (n <= 0) return false;
+      data += n;
+      length -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // Reads one chunk into the input, waiting up to timeout_ms: 1 got data,
+  // 0 nothing yet, -1 the peer closed (or the server stops).
+  int pull(int timeout_ms) {
+    if (st.stopping) return -1;
+    if (!wait_readable(timeout_ms)) return st.stopping ? -1 : 0;
+    char buf[4096];
+    int n = read_some(buf, sizeof(buf));
+    if (n <= 0) return -1;
+    input.append(buf, static_cast<size_t>(n));
+    st.note(buf, static_cast<size_t>(n));
+    return 1;
+  }
+
+  template <typename Done>
+  bool read_until(Done done, int timeout_ms) {
+    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+      int left = ms_left(deadline);
+      if (left == 0) return false;
+      if (pull(left < 50 ? left : 50) < 0) return false;
+    }
+    return true;
+  }
+
+  void wait_for_peer_close(bool echo_back) {
+    while (true) {
+      size_t before = input.size();
+      int r = pull(50);
+      if (r < 0) return;
+      if (r > 0 && echo_back && !write_all(input.data() + before, input.size() - before)) return;
+    }
+  }
+
+  bool do_step(const script_step& step, bool* ended) {
+    switch (step.kind) {
+      case script_step::send:
+        return write_all(step.data.data(), step.data.size());
+      case script_step::pause:
+        return st.sleep_ms(step.ms);
+      case script_step::expect:
+        return read_until(
+            [&] {
+              size_t at = input.find(step.data, consumed);
+              if (at == std::string::npos) return false;
+              consumed = at + step.data.size();
+              return true;
+            },
+            step.ms);
+      case script_step::read_bytes:
+        if (!read_until([&] { return input.size() >= consumed + step.count; }, step.ms)) return false;
+        consumed += step.count;
+        return true;
+      case script_step::echo:
+        // Echo what arrived before this step too, then everything after.
+        if (consumed < input.size() && !write_all(input.data() + consumed, input.size() - consumed)) return false;
+        consumed = input.size();
+        wait_for_peer_close(true);
+        consumed = input.size();
+        return true;
+      case script_step::hold:
+        wait_for_peer_close(false);
+        return true;
+      case script_step::close:
+        if (ssl) {
+          SSL_shutdown(ssl);
+          ERR_clear_error();
+        }
+        *ended = true;
+        finish(true);
+        return true;
+      case script_step::close_abrupt:
+        *ended = true;
+        finish(true);
+        return true;
+      case script_step::reset: {
+        linger l{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+        *ended = true;
+        finish(false);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Closes the connection. An orderly close sends FIN first and drops what
+  // the client already sent, so that close() does not turn into a reset.
+  void finish(bool orderly) {
+    st.forget_fd(fd);
+    if (orderly) {
+      ::shutdown(fd, SHUT_WR);
+      char buf[4096];
+      while (::recv(fd, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
+      }
+    }
+    if (ssl) {
+      SSL_free(ssl);
+      ssl = nullptr;
+    }
+    ::close(fd);
+    fd = -1;
+  }
+};
+
+}  // namespace
+
+script_server::script_server(const script& s, const server_options& options) : shared(std::make_shared<state>()) {
+  shared->steps = s;
+  shared->options = options;
+  if (options.tls) shared->ctx = make_server_context(options);
+  listen_fd = listen_on_loopback(16, &listen_port);
+  acceptor = std::thread([this] { accept_loop(); });
+}
+
+script_server::~script_server() {
+  {
+    std::lock_guard<std::mutex> g(shared->lock);
+    shared->stopping = true;
+    for (int fd : shared->live_fds) ::shutdown(fd, SHUT_RDWR);
+    shared->changed.notify_all();
+  }
+  acceptor.join();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> g(shared->lock);
+    threads.swap(shared->threads);
+  }
+  for (std::thread& t : threads) t.join();
+  ::close(listen_fd);
+  SSL_CTX_free(shared->ctx);
+}
+
+void script_server::accept_loop() {
+  block_sigpipe_in_this_thread();
+  while (!shared->stopping) {
+    pollfd p{listen_fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::lock_guard<std::mutex> g(shared->lock);
+    if (shared->stopping) {
+      ::close(fd);
+      break;
+    }
+    shared->accepted++;
+    shared->live_fds.push_back(fd);
+    std::shared_ptr<state> st = shared;
+    shared->threads.emplace_back([st, fd] { connection(*st, fd).run(); });
+    shared->changed.notify_all();
+  }
+}
+
+int script_server::accepted() const {
+  std::lock_guard<std::mutex> g(shared->lock);
+  return shared->accepted;
+}
+
+int script_server::completed() const {
+  std::lock_guard<std::mutex> g(shared->lock);
+  return shared->completed;
+}
+
+int script_server::handshake_failures() const {
+  std::lock_guard<std::mutex> g(shared->lock);
+  return shared->handshake_failures;
+}
+
+std::string script_server::received() const {
+  std::lock_guard<std::mutex> g(shared->lock);
+  return shared->received;
+}
+
+bool script_server::wait_accepted(int count, int timeout_ms) const {
+  std::unique_lock<std::mutex> g(shared->lock);
+  return shared->changed.wait_for(g, std::chrono::milliseconds(timeout_ms),
+                                  [&] { return shared->accepted >= count; });
+}
+
+bool script_server::wait_done(int count, int timeout_ms) const {
+  std::unique_lock<std::mutex> g(shared->lock);
+  return shared->changed.wait_for(g, std::chrono::milliseconds(timeout_ms),
+                                  [&] { return shared->completed >= count; });
+}
+
+bool script_server::wait_received(const std::string& text, int timeout_ms) const {
+  std::unique_lock<std::mutex> g(shared->lock);
+  return shared->changed.wait_for(g, std::chrono::milliseconds(timeout_ms),
+                                  [&] { return shared->received.find(text) != std::string::npos; });
+}
+
+// ---------------------------------------------------------------- unanswered listener
+
+unanswered_listener::unanswered_listener() {
+  // A backlog of 0 holds one finished connection; once it is taken, the
+  // kernel drops further connection requests without any answer.
+  listen_fd = listen_on_loopback(0, &listen_port);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(listen_port));
+  for (int i = 0; i < 8; i++) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) break;
+    fillers.push_back(fd);
+    int r = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    if (r != 0 && errno != EINPROGRESS) break;
+    pollfd p{fd, POLLOUT, 0};
+    if (r != 0 && ::poll(&p, 1, 100) == 0) break;  // this one got no answer: the queue is full
+  }
+}
+
+unanswered_listener::~unanswered_listener() {
+  for (int fd : fillers) ::close(fd);
+  ::close(listen_fd);
+}
+
+}  // namespace kess_test
