@@ -44,6 +44,12 @@ std::string read_tag(kess_xml_reader& r) {
   return r.read_tag(buf, sizeof buf) ? std::string(buf) : std::string("<none>");
 }
 
+size_t count(const std::string& all, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) n++;
+  return n;
+}
+
 std::string read_text(kess_xml_reader& r) {
   char buf[1000];
   return r.read_data(buf, sizeof buf) ? std::string(buf) : std::string("<fail>");
@@ -93,10 +99,10 @@ TEST(XmlWriter, UnbalancedAndNullArguments) {
   w.start_tag(nullptr, 0, nullptr);
   w.write_string(nullptr);
   EXPECT_EQ(w.out, "");
-  EXPECT_TRUE(log.contains("Error in kess_xml_writer::end_tag(), tag stack empty."));
-  EXPECT_TRUE(log.contains("Warning in kess_xml_writer::end_tag(), tried to close wrong tag."));
-  EXPECT_TRUE(log.contains("Error in kess_xml_writer::write_tag(), NULL tag."));
-  EXPECT_TRUE(log.contains("Error in kess_xml_writer::write_string(), NULL data."));
+  EXPECT_TRUE(log.has("Error in kess_xml_writer::end_tag(), tag stack empty."));
+  EXPECT_TRUE(log.has("Warning in kess_xml_writer::end_tag(), tried to close wrong tag."));
+  EXPECT_TRUE(log.has("Error in kess_xml_writer::write_tag(), NULL tag."));
+  EXPECT_TRUE(log.has("Error in kess_xml_writer::write_string(), NULL data."));
 }
 
 TEST(XmlWriter, CdataRowsAndReadBack) {
@@ -134,7 +140,7 @@ TEST(XmlWriter, FileWriterReportsFailedAndNullStreams) {
   null_writer.start_tag("a", 0, nullptr);
   EXPECT_EQ(null_writer.print_standard_header(), 0);
   EXPECT_EQ(null_writer.has_write_error(), 1);
-  EXPECT_TRUE(log.contains("Error in kess_xml_file_writer::kess_xml_file_writer(), NULL file handle."));
+  EXPECT_TRUE(log.has("Error in kess_xml_file_writer::kess_xml_file_writer(), NULL file handle."));
 
   FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
@@ -197,7 +203,7 @@ TEST(XmlReader, IntegerForms) {
   read_tag(r);
   int v = 0;
   r.read_data(&v);
-  EXPECT_TRUE(log.contains("Warning in kess_xml_reader::read_data(int) - got non-number' 7'."));
+  EXPECT_TRUE(log.has("Warning in kess_xml_reader::read_data(int) - got non-number' 7'."));
 }
 
 TEST(XmlReader, LongValueIsCutAndClosingTagStillRead) {
@@ -222,8 +228,8 @@ TEST(XmlReader, UnknownEntityAndAttributeTags) {
   EXPECT_STREQ(buf, "k attr=\"1\"");
   EXPECT_EQ(wordcmp(buf, "K"), 1);
   EXPECT_EQ(read_text(r), "&quot;&#65;");
-  EXPECT_EQ(log.count("unknown '&' conversion found?"), 2u);
-  EXPECT_TRUE(log.contains("popped tag 'k' did not match expected tag 'k attr=\"1\"'."));
+  EXPECT_EQ(count(log.text(), "unknown '&' conversion found?"), 2u);
+  EXPECT_TRUE(log.has("popped tag 'k' did not match expected tag 'k attr=\"1\"'."));
   EXPECT_EQ(r.get_depth(), 0);
 }
 
@@ -241,7 +247,7 @@ TEST(XmlReader, UnreadableTextEndsParentLoopAtParentsClosingTag) {
   EXPECT_EQ(read_tag(r), "x");
   EXPECT_EQ(read_text(r), "1");
   EXPECT_EQ(read_tag(r), "<none>");  // </root> pops "name"
-  EXPECT_TRUE(log.contains("popped tag 'root' did not match expected tag 'name'."));
+  EXPECT_TRUE(log.has("popped tag 'root' did not match expected tag 'name'."));
   EXPECT_EQ(read_tag(r), "after");
 }
 
@@ -271,7 +277,7 @@ TEST(XmlReader, TruncatedAndNullInput) {
   EXPECT_EQ(read_tag(r), "name");
   EXPECT_EQ(read_text(r), "<fail>");
   EXPECT_EQ(read_tag(r), "<none>");
-  EXPECT_TRUE(log.contains("got EOF before trailing bracket."));
+  EXPECT_TRUE(log.has("got EOF before trailing bracket."));
 
   string_reader cut("<root><na");
   EXPECT_EQ(read_tag(cut), "root");
@@ -285,7 +291,7 @@ TEST(XmlReader, TruncatedAndNullInput) {
   EXPECT_EQ(none.read_data(buf, sizeof buf), 0);
   EXPECT_EQ(none.read_data(&v), 0);
   EXPECT_EQ(v, 5);
-  EXPECT_TRUE(log.contains("Error in kess_xml_file_reader::kess_xml_file_reader(), NULL file handle."));
+  EXPECT_TRUE(log.has("Error in kess_xml_file_reader::kess_xml_file_reader(), NULL file handle."));
 
   // A closing tag with nothing open touches nothing.
   string_reader stray("</x><y>");
@@ -302,7 +308,7 @@ TEST(XmlReader, NestingIsCapped) {
   while (read_tag(r) == "d") opened++;
   EXPECT_EQ(opened, kess_xml_reader::max_depth);
   EXPECT_EQ(read_tag(r), "<none>");
-  EXPECT_TRUE(log.contains("nested too deeply"));
+  EXPECT_TRUE(log.has("nested too deeply"));
 
   // The skip stops there as well instead of growing without bound.
   string_reader s("<root>" + deep);
@@ -334,7 +340,7 @@ TEST(XmlReader, HeaderLines) {
     string_reader r("");
     EXPECT_EQ(r.check_xml_header_string(c.line), c.result) << c.line;
     if (c.message) {
-      EXPECT_TRUE(log.contains(c.message)) << c.line << "\n" << log.text();
+      EXPECT_TRUE(log.has(c.message)) << c.line << "\n" << log.text();
     }
   }
 }
