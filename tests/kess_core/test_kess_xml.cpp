@@ -181,6 +181,7 @@ TEST(XmlReader, RoundTripOfNestedDocumentWithEntities) {
 }
 
 TEST(XmlReader, IntegerForms) {
+  kess_test::log_capture log;
   struct {
     const char* text;
     int result;
@@ -198,7 +199,6 @@ TEST(XmlReader, IntegerForms) {
     EXPECT_EQ(v, c.value) << c.text;
     EXPECT_EQ(r.get_depth(), 0) << c.text;  // the closing tag is consumed either way
   }
-  kess_test::log_capture log;
   string_reader r("<v> 7</v>");
   read_tag(r);
   int v = 0;
