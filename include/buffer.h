@@ -93,7 +93,9 @@ class Buffer {
       }
       text[length++] = *s++;
     }
-    text[length] = 0;
+    // A buffer whose last string append was cut holds length 6000 with its
+    // terminator already at 5999; there is no byte 6000 to write.
+    if (length < capacity) text[length] = 0;
   }
 
   char text[capacity];

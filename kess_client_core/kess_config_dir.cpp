@@ -1,8 +1,9 @@
 // Choosing the per-user configuration directory.
 //
 // Candidates, in order: $HOME/.config/<base>, ./.<base>, /tmp/<base>, ./<base>.
-// Each must be (or become) a real directory owned by this user that nobody
-// else may write to, and a file must be creatable in it.
+// Each must be (or become) a directory in which a file can be created. One in
+// /tmp or in another directory that others may write to must moreover be a
+// real directory (not a link) owned by this user that nobody else may write to.
 #include "kess_config_dir.h"
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "buffer.h"
 #include "kess_debug_log.h"
@@ -32,6 +34,23 @@ bool is_private_directory(const char* path) {
   return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// True when path lies in a directory that others may write to (such as
+// /tmp), where someone else could have planted the entry before us.
+bool in_shared_directory(const char* path) {
+  Buffer parent;
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) {
+    parent.add(".");
+  } else if (slash == path) {
+    parent.add("/");
+  } else {
+    for (const char* p = path; p < slash; p++) parent.add_char(*p);
+  }
+  struct stat st;
+  if (::stat(parent.get_text(), &st) != 0) return true;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 }  // namespace
 
 int kess_client_verify_config_directory_path(const char* path) {
@@ -39,7 +58,8 @@ int kess_client_verify_config_directory_path(const char* path) {
   if (path) {
     Buffer dir(path);
     dir.add("/");
-    ok = kess_recursive_mkdir(dir.get_text(), 0700, nullptr) && is_private_directory(path) &&
+    ok = kess_recursive_mkdir(dir.get_text(), 0700, nullptr) &&
+         (!in_shared_directory(path) || is_private_directory(path)) &&
          kess_create_and_check_writeable_directory(path, 0700, nullptr);
   }
   Buffer msg("Checking config directory: ");

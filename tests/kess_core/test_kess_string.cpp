@@ -1,6 +1,7 @@
 // Word walking and matching.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "buffer.h"
@@ -103,4 +104,90 @@ TEST(WordFunctions, SafeStrcpyAndWildcards) {
                {"abc", "abc", 1},    {"abc", "ab", 0},     {"axbyc", "a*b*c", 1}, {"ab", "a*b*c", 0}};
   for (auto& c : cases)
     EXPECT_EQ(kess_wildcard_string_match(c.text, c.pattern), c.expected) << c.text << " ~ " << c.pattern;
+}
+
+// Word and line appends stop at 5999 characters, and after a cut string
+// append (length 6000) they must neither write past the text nor disturb
+// the length.
+TEST(Buffer, WordAndLineAppendsNearTheEnd) {
+  const std::string almost(5997, 'x');
+  Buffer b(almost.c_str());
+  b.add_word("abcdef ghi");
+  EXPECT_EQ(b.get_length(), 5999);
+  EXPECT_EQ(std::string(b.get_text()), almost + "ab");
+  EXPECT_TRUE(b.is_full());
+
+  const std::string big(7000, 'y');
+  for (int line = 0; line < 2; line++) {
+    Buffer cut(big.c_str());
+    ASSERT_EQ(cut.get_length(), 6000);
+    if (line)
+      cut.add_line("");
+    else
+      cut.add_word(" ");
+    EXPECT_EQ(cut.get_length(), 6000);
+    EXPECT_EQ(std::strlen(cut.get_text()), 5999u);
+  }
+
+  Buffer copy;
+  copy = b;
+  EXPECT_EQ(copy.get_length(), 5999);
+  EXPECT_STREQ(copy.get_text(), b.get_text());
+  copy.add_printf("%d", 12345);
+  EXPECT_EQ(copy.get_length(), 6000);
+  EXPECT_EQ(std::strlen(copy.get_text()), 5999u);
+}
+
+TEST(WordFunctions, SeparatorsAndLimits) {
+  EXPECT_STREQ(next_arg("a\t\n b"), "b");
+  EXPECT_EQ(next_arg("a\rb"), nullptr);
+  EXPECT_STREQ(next_arg_eol("a\tb c"), "c");
+  EXPECT_EQ(next_arg_eol("a   \nb"), nullptr);
+  EXPECT_EQ(last_arg(nullptr), nullptr);
+  EXPECT_EQ(wordcmp("a", nullptr), 0);
+  EXPECT_EQ(multiword_wordcmp(nullptr, "a"), 0);
+  EXPECT_EQ(multiword_wordcmp("b", "  a\tb"), 1);
+
+  const std::string a399(399, 'a'), a400(400, 'a');
+  EXPECT_EQ(is_abbrev(a399.c_str(), (a399 + "b").c_str()), 399);
+  EXPECT_EQ(is_abbrev(a400.c_str(), (a400 + "b").c_str()), 0);
+  EXPECT_EQ(is_abbrev("no rth", "north"), 2);
+  EXPECT_EQ(is_abbrev("n", "n east", 3), 1);
+  EXPECT_EQ(is_abbrev("n", "north", 0), 1);
+  EXPECT_EQ(is_abbrev(nullptr, "north"), 0);
+
+  struct {
+    const char* arg;
+    const char* name;
+    int expected;
+  } switches[] = {
+      {"-force", "force", 1}, {"-forces", "force", 0}, {"-f x", "force", 1}, {"f", "force", 0},
+      {"--f", "force", 0},    {"---f", "--force", 0},  {"--", "--", 1},      {"-fx", "force", 0},
+      {"-F", "Force", 1},     {nullptr, "force", 0},
+  };
+  for (auto& c : switches)
+    EXPECT_EQ(switch_abbrev(c.arg, c.name), c.expected) << (c.arg ? c.arg : "(null)") << " / " << c.name;
+}
+
+TEST(WordFunctions, SafeStrcpyEdgesAndHeapStrings) {
+  char dest[4] = "zzz";
+  EXPECT_EQ(safe_strcpy(dest, "abc", 4), 1);
+  EXPECT_STREQ(dest, "abc");
+  EXPECT_EQ(safe_strcpy(dest, "abcd", 4), 0);
+  EXPECT_STREQ(dest, "abc");
+  EXPECT_EQ(safe_strcpy(dest, "x", 0), 0);
+  EXPECT_STREQ(dest, "abc");
+  EXPECT_EQ(safe_strcpy(nullptr, "x", 4), 0);
+  const std::string huge(7000, 'h');
+  char one[1];
+  EXPECT_EQ(safe_strcpy(one, huge.c_str(), 1), 0);
+  EXPECT_STREQ(one, "");
+
+  const char* s = kess_string_dup("heap");
+  EXPECT_STREQ(s, "heap");
+  sfree(&s);
+  EXPECT_EQ(s, nullptr);
+  sfree(&s);
+  kess_string_free(nullptr);
+  EXPECT_EQ(kess_string_dup(nullptr), nullptr);
 }

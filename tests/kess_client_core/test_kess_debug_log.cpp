@@ -1,0 +1,234 @@
+// The debug log: lazy opening, naming rules, cuts, the notice filter and the
+// guards of the log file object.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kess_debug_log.h"
+#include "temp_home.h"
+
+namespace {
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+class DebugLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset();
+    kess_client_debug_log_level = 1;
+    set_library_code_notify_exclude_mask(0);
+    enable_library_code_notify();
+  }
+  void TearDown() override {
+    reset();
+    kess_client_debug_log_level = 1;
+    set_library_code_notify_exclude_mask(0);
+    enable_library_code_notify();
+  }
+
+  // Back to the state of a fresh process: closed, no names, no failure.
+  static void reset() {
+    if (kess_client_is_debug_logfile_open())
+      kess_client_debug_logfile_close();
+    else
+      kess_client_set_debug_logfile_name(nullptr);
+  }
+
+  std::string log_path() const { return home.path() + "/log.txt"; }
+  void use_log_file() { kess_client_set_debug_logfile_name(log_path().c_str()); }
+  // Closes the log (so everything is on disk) and returns its content.
+  std::string finish() {
+    reset();
+    return kess_test::read_file(log_path());
+  }
+
+  kess_test::temp_home home;
+};
+
+TEST_F(DebugLog, WithoutANameTheFirstMessageGoesToStandardOutput) {
+  const std::string captured = home.path() + "/stdout.txt";
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  const int fd = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ::dup2(fd, 1);
+  ::close(fd);
+  kess_client_debug_log_function("to stdout %d\n", 7);
+  EXPECT_EQ(kess_client_get_debug_logfile_name(), nullptr);
+  EXPECT_EQ(kess_client_is_debug_logfile_open(), 1);
+  reset();
+  ::dup2(saved, 1);
+  ::close(saved);
+  EXPECT_EQ(kess_test::read_file(captured), "to stdout 7\n");
+}
+
+TEST_F(DebugLog, AutoOpenNameOpensUnderTmp) {
+  const std::string name = "kess-log-test-" + std::to_string(::getpid()) + ".txt";
+  const std::string full = "/tmp/" + name;
+  ::unlink(full.c_str());
+  kess_client_set_autoopen_debug_logfile_name(name.c_str());
+  EXPECT_STREQ(kess_client_get_debug_logfile_autoopen_name(), name.c_str());
+  ASSERT_NE(kess_client_get_debug_logfile_name(), nullptr);
+  EXPECT_EQ(std::string(kess_client_get_debug_logfile_name()), full);
+  kess_client_debug_log_function("auto\n");
+  reset();
+  EXPECT_EQ(kess_test::read_file(full), "auto\n");
+  ::unlink(full.c_str());
+}
+
+TEST_F(DebugLog, OpensPrivatelyCutsLongMessagesAndNamesItselfAtLevelThree) {
+  kess_client_debug_log_level = 3;
+  use_log_file();
+  EXPECT_EQ(kess_client_is_debug_logfile_open(), 0) << "opened before the first message";
+  const std::string big(20000, 'm');
+  kess_client_debug_log_function("%s", big.c_str());
+  struct stat st;
+  ASSERT_EQ(::stat(log_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string first_line = "kess_client_try_open_debug_logfile() opened logfile '" + log_path() + "'\n";
+  EXPECT_EQ(finish(), first_line + big.substr(0, 10239));
+}
+
+TEST_F(DebugLog, FailedOpenSilencesTheLogUntilANewNameIsSet) {
+  const std::string dir = home.path() + "/later";
+  const std::string path = dir + "/log.txt";
+  kess_client_set_debug_logfile_name(path.c_str());
+  kess_client_debug_log_function("lost\n");
+  EXPECT_EQ(kess_client_get_debug_logfile_open_failed(), 1);
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  kess_client_debug_log_function("still lost\n");
+  EXPECT_EQ(kess_client_try_debug_logfile_open(), 1) << "a failed open is not retried";
+  EXPECT_NE(::access(path.c_str(), F_OK), 0);
+
+  kess_client_set_debug_logfile_name(path.c_str());
+  kess_client_debug_log_function("found\n");
+  EXPECT_EQ(kess_client_get_debug_logfile_open_failed(), 0);
+  reset();
+  EXPECT_EQ(kess_test::read_file(path), "found\n");
+}
+
+TEST_F(DebugLog, NeverFollowsALinkPlantedAtTheLogPath) {
+  const std::string victim = home.path() + "/victim";
+  kess_test::write_file(victim, "keep");
+  ASSERT_EQ(::symlink(victim.c_str(), log_path().c_str()), 0);
+  use_log_file();
+  kess_client_debug_log_function("planted\n");
+  EXPECT_EQ(kess_client_get_debug_logfile_open_failed(), 1);
+  EXPECT_EQ(kess_test::read_file(victim), "keep");
+}
+
+TEST_F(DebugLog, NamesCannotChangeWhileOpen) {
+  use_log_file();
+  kess_client_debug_log_function("one\n");
+  const std::string other = home.path() + "/other.txt";
+  kess_client_set_debug_logfile_name(other.c_str());
+  kess_client_set_autoopen_debug_logfile_name("other.txt");
+  kess_client_debug_log_function("two\n");
+  EXPECT_EQ(std::string(kess_client_get_debug_logfile_name()), log_path());
+  EXPECT_EQ(finish(),
+            "one\n"
+            "Error in kess_client_set_debug_logfile_name(), logfile already open.\n"
+            "Error in kess_client_set_autoopen_debug_logfile_name(), logfile already open.\n"
+            "two\n");
+  EXPECT_NE(::access(other.c_str(), F_OK), 0);
+}
+
+TEST_F(DebugLog, NoticeFilterAppliesSwitchMaskAndLevel) {
+  struct {
+    int mask, level, category;
+    bool written;
+  } cases[] = {
+      {2, 1, 2, false},          {2, 1, 6, true},            {256, 1, 256 | 4, true}, {0, 3, 256, true},
+      {0, 2, 256, false},        {0, 3, 0, false},           {0, 0, 4, false},        {0, 1, 16, true},
+      {2 | 4, 1, 2 | 4, false},  {0, 2, 256 | 128, false},
+  };
+  use_log_file();
+  kess_client_debug_log_function("start\n");
+  int i = 0;
+  for (auto& c : cases) {
+    set_library_code_notify_exclude_mask(c.mask);
+    kess_client_debug_log_level = c.level;
+    library_code_notify(("notice-" + std::to_string(i++) + "|").c_str(), c.category, KESS_MODULE_LIBRARY);
+  }
+  set_library_code_notify_exclude_mask(0);
+  kess_client_debug_log_level = 3;
+  disable_library_code_notify();
+  library_code_notify("switched-off|", 4, KESS_MODULE_LIBRARY);
+  enable_library_code_notify();
+  const std::string log = finish();
+  i = 0;
+  for (auto& c : cases) {
+    const std::string tag = "notice-" + std::to_string(i++) + "|\n";
+    EXPECT_EQ(count_of(log, tag), c.written ? 1 : 0)
+        << "mask " << c.mask << " level " << c.level << " category " << c.category;
+  }
+  EXPECT_EQ(count_of(log, "switched-off"), 0);
+}
+
+TEST_F(DebugLog, AFailingWriteIsReportedOncePerRunOfFailures) {
+  use_log_file();
+  const std::string good = home.path() + "/good.txt";
+  kess_signal_safe_logfile file;
+  ASSERT_EQ(file.open("/dev/full"), 1);
+  EXPECT_EQ(file.write("a"), 0);
+  EXPECT_EQ(file.write("b"), 0);
+  ASSERT_EQ(file.open(good.c_str()), 1);
+  EXPECT_EQ(file.write("c"), 1);
+  ASSERT_EQ(file.open("/dev/full"), 1);
+  EXPECT_EQ(file.write(nullptr), 0);
+  file.close();
+  EXPECT_EQ(count_of(finish(), "Error in kess_signal_safe_logfile::write(), write failed.\n"), 2);
+  EXPECT_EQ(kess_test::read_file(good), "c");
+}
+
+TEST_F(DebugLog, WhenEveryWriteFailsTheReportsStopNesting) {
+  kess_client_set_debug_logfile_name("/dev/full");
+  kess_client_debug_log_function("nowhere\n");  // must return, not recurse without end
+  kess_client_debug_log_function("again\n");
+  EXPECT_EQ(kess_client_is_debug_logfile_open(), 1);
+  reset();
+  use_log_file();
+  kess_client_debug_log_function("works\n");
+  EXPECT_EQ(finish(), "works\n");
+}
+
+TEST_F(DebugLog, ThreadsWriteWholeLines) {
+  use_log_file();
+  constexpr int threads = 4, lines = 200;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; t++)
+    workers.emplace_back([t] {
+      for (int i = 0; i < lines; i++) kess_client_debug_log_function("thread %d line %03d ........\n", t, i);
+    });
+  for (auto& w : workers) w.join();
+  const std::string log = finish();
+  EXPECT_EQ(count_of(log, "\n"), threads * lines);
+  for (int t = 0; t < threads; t++)
+    EXPECT_EQ(count_of(log, "thread " + std::to_string(t) + " line "), lines);
+  EXPECT_EQ(count_of(log, "........\n"), threads * lines);
+}
+
+TEST(SignalSafeDecimal, PrintsEveryIntWithoutStdio) {
+  struct {
+    int value;
+    const char* text;
+  } cases[] = {{0, "0"}, {7, "7"}, {-5, "-5"}, {1000, "1000"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+  for (auto& c : cases) {
+    char out[12];
+    signal_safe_print_decimal_integer(out, c.value);
+    EXPECT_STREQ(out, c.text);
+  }
+}
+
+}  // namespace
