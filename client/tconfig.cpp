@@ -1,0 +1,430 @@
+// The settings store and the system settings file.
+//
+// System file form ("<config dir>/embermoor.cfg"):
+//   <?xml version="1.0" encoding="ISO-8859-1"?>
+//   <system_config_list>
+//     <uuid>...</uuid>
+//     <uuid_create_time>0</uuid_create_time>
+//     <curr_config>Aria</curr_config>          (only for a named current record)
+//     <system_audio_enable>1</system_audio_enable>
+//     <last_voting_time>0</last_voting_time>
+//     <last_voting_reminder_time>0</last_voting_reminder_time>
+//     <voting_reminders>1</voting_reminders>
+//     <vote_menu0_name>...</vote_menu0_name>   (a pair for each named slot)
+//     <vote_menu0_url>...</vote_menu0_url>
+//   </system_config_list>
+//   (an empty line)
+// Character records live in their own files (character_config.cpp).
+#include "tconfig.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "buffer.h"
+#include "kess_config_dir.h"
+#include "kess_debug_log.h"
+#include "kess_random.h"
+#include "kess_settings_file.h"
+#include "kess_string.h"
+#include "kess_xml.h"
+
+char global_uuid[36] = "";
+int global_uuid_create_time = 0;
+int global_last_voting_time = 0;
+int global_last_voting_reminder_time = 0;
+int global_voting_reminder_enable = 1;
+char* voting_urls[voting_url_count][2] = {};
+
+namespace {
+
+constexpr char system_file_name[] = "/embermoor.cfg";
+constexpr int system_text_size = 1000;
+constexpr int record_tag_size = 10000;
+// The identifier keeps at most 32 characters when read from the file.
+constexpr int loaded_uuid_length = 32;
+
+// Path of a file directly in the configuration directory; 0 without one.
+int config_dir_file(Buffer* out, const char* file_name) {
+  const char* dir = kess_client_get_config_directory_path();
+  if (!dir) return 0;
+  out->clear();
+  out->add(dir);
+  out->add(file_name);
+  return 1;
+}
+
+void write_leaf(kess_xml_writer& w, const char* key, const char* value) {
+  w.start_tag(key, 0, nullptr);
+  w.write_string(value);
+  w.end_tag(nullptr, 0);
+}
+
+void write_leaf(kess_xml_writer& w, const char* key, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  write_leaf(w, key, text);
+}
+
+void vote_key(char* out, size_t size, int n, int url) {
+  std::snprintf(out, size, url ? "vote_menu%d_url" : "vote_menu%d_name", n);
+}
+
+// Reads the first line (up to LF, CR, NUL or the end), keeping size-1 characters.
+void read_first_line(FILE* f, char* out, int size) {
+  int n = 0;
+  for (int c = std::fgetc(f); c != EOF && c != '\n' && c != '\r' && c != 0; c = std::fgetc(f))
+    if (n < size - 1) out[n++] = char(c);
+  out[n] = 0;
+}
+
+// Reads a character file: each top-level "single_config" named `name` is stored.
+void load_character_file(FILE* f, const char* name) {
+  kess_xml_file_reader reader(f);
+  std::vector<char> buffer(record_tag_size);
+  char* tag = buffer.data();
+  while (reader.read_tag(tag, record_tag_size)) {
+    if (wordcmp(tag, "single_config"))
+      TConfig::load_xml_single_system_config(reader, name);
+    else
+      reader.skip_data();
+  }
+}
+
+}  // namespace
+
+TConfig* TConfig::Instance() {
+  // Never destroyed: records may be saved until the very end of the process.
+  static TConfig* instance = new TConfig;
+  return instance;
+}
+
+void TConfig::reset_store() {
+  TConfig* s = Instance();
+  for (character_config* r : s->config_list) delete r;
+  s->config_list.clear();
+  s->current_char_cfg = nullptr;
+  s->system_audio_enable = 1;
+  global_uuid[0] = 0;
+  global_uuid_create_time = 0;
+  global_last_voting_time = 0;
+  global_last_voting_reminder_time = 0;
+  global_voting_reminder_enable = 1;
+  for (auto& pair : voting_urls)
+    for (char*& text : pair) kess_string_free(const_cast<const char**>(&text));
+}
+
+character_config* TConfig::add(const character_config& record) {
+  TConfig* s = Instance();
+  for (character_config* stored : s->config_list) {
+    if (stored->is_name(record.name)) {
+      KESS_LOG(3, "TConfig::add(), replacing config for %s.\n", record.name ? record.name : "");
+      *stored = record;
+      return stored;
+    }
+  }
+  auto* copy = new character_config(record);
+  s->config_list.push_back(copy);
+  return copy;
+}
+
+character_config* TConfig::get_only(const char* name) {
+  for (character_config* r : Instance()->config_list)
+    if (r->is_name(name)) return r;
+  return nullptr;
+}
+
+character_config* TConfig::get_or_load(const char* name) {
+  character_config* found = get_only(name);
+  if (found) return found;
+  KESS_LOG(2, "TConfig::get_or_load() - trying load of config '%s'.\n", name ? name : "");
+  if (!character_config_name_is_storable(name)) {
+    KESS_LOG(2, "TConfig::get_or_load() - a config name holding '/', a leading '.', control characters or the "
+                "name of a client file is kept in memory only.\n");
+    return nullptr;
+  }
+  Buffer old_path;
+  Buffer path;
+  if (!character_config_file_path(&old_path, "", name) ||
+      !character_config_file_path(&path, "/char_configs", name))
+    return nullptr;
+  bool old_layout = false;
+  FILE* f = std::fopen(old_path.get_text(), "r");
+  if (f) {
+    KESS_LOG(1, "TConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.get_text());
+    old_layout = true;
+  } else {
+    f = std::fopen(path.get_text(), "r");
+    if (!f) {
+      KESS_LOG(2, "TConfig::get_or_load() - no config file for '%s'.\n", path.get_text());
+      return nullptr;
+    }
+  }
+  load_character_file(f, name);
+  std::fclose(f);
+  found = get_only(name);
+  if (found && old_layout) {
+    // The older file goes only once its content is safe in the new place.
+    if (found->save_config_xml())
+      ::unlink(old_path.get_text());
+    else
+      KESS_LOG(1, "TConfig::get_or_load() - keeping old style config file '%s', the move failed.\n",
+               old_path.get_text());
+  }
+  if (found) KESS_LOG(2, "TConfig::get_or_load() - load of config '%s' success.\n", name ? name : "");
+  return found;
+}
+
+void TConfig::load_xml_single_system_config(kess_xml_reader& reader, const char* expected_name) {
+  character_config record;
+  record.load_config_xml(reader);
+  if (!record.name || !record.name[0]) {
+    KESS_LOG(1, "Error in TConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
+    return;
+  }
+  if (expected_name && std::strcmp(record.name, expected_name) != 0) {
+    KESS_LOG(1, "Error in TConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
+             record.name, expected_name);
+    return;
+  }
+  character_config* stored = add(record);
+  KESS_LOG(3, "TConfig::load_xml_single_system_config() - Font size %d, '%s'.\n", stored->font_size,
+           stored->font ? stored->font : "");
+  KESS_LOG(3, "TConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
+           stored->button_font_size, stored->button_font ? stored->button_font : "");
+}
+
+character_config* TConfig::create_new_config(const char* name, character_config* current) {
+  if (!current) {
+    KESS_LOG(1, "Error in TConfig::create_new_config(), NULL old config?  Creating new.\n");
+    return add(character_config());
+  }
+  if (!current->name || !current->name[0]) {
+    KESS_LOG(3, "TConfig::create_new_config() - attaching name '%s' to current blank config.\n", name ? name : "");
+    current->set_name(name);
+    return current;
+  }
+  KESS_LOG(3, "TConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
+           current->name, name ? name : "");
+  character_config copy(*current);
+  copy.set_name(name);
+  return add(copy);
+}
+
+void TConfig::setup_default_config(const char* name) {
+  TConfig* s = Instance();
+  if (name && name[0]) {
+    KESS_LOG(3, "TConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
+    character_config* record = get_or_load(name);
+    if (record) {
+      s->current_char_cfg = record;
+      return;
+    }
+    KESS_LOG(3, "TConfig::setup_default_config() - unable to load or find previous config, using default.\n");
+  } else {
+    KESS_LOG(3, "TConfig::setup_default_config() - no previous config specified, using default.\n");
+  }
+  s->current_char_cfg = add(character_config());
+}
+
+void TConfig::UseConfig(const char* name) {
+  TConfig* s = Instance();
+  character_config* record = get_or_load(name);
+  if (!record) record = create_new_config(name, s->current_char_cfg);
+  s->current_char_cfg = record;
+}
+
+void TConfig::load_xml_system_config(kess_xml_reader& reader, Buffer* curr_config) {
+  TConfig* s = Instance();
+  char tag[system_text_size];
+  char text[system_text_size];
+  struct {
+    const char* key;
+    int* field;
+  } numbers[] = {{"system_audio_enable", &s->system_audio_enable},
+                 {"uuid_create_time", &global_uuid_create_time},
+                 {"last_voting_time", &global_last_voting_time},
+                 {"last_voting_reminder_time", &global_last_voting_reminder_time},
+                 {"voting_reminders", &global_voting_reminder_enable}};
+  while (reader.read_tag(tag, sizeof tag)) {
+    // Texts the reader could not read back are ignored throughout.
+    if (wordcmp(tag, "curr_config")) {
+      if (reader.read_data(text, sizeof text) && curr_config) {
+        curr_config->clear();
+        curr_config->add(text);
+      }
+      continue;
+    }
+    if (wordcmp(tag, "uuid")) {
+      if (reader.read_data(text, sizeof text)) {
+        std::snprintf(global_uuid, sizeof global_uuid, "%.*s", loaded_uuid_length, text);
+        KESS_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", global_uuid);
+      }
+      continue;
+    }
+    bool done = false;
+    for (auto& n : numbers) {
+      if (wordcmp(tag, n.key)) {
+        reader.read_data(n.field);
+        done = true;
+        break;
+      }
+    }
+    for (int i = 0; i < voting_url_count * 2 && !done; i++) {
+      char key[32];
+      vote_key(key, sizeof key, i / 2, i % 2);
+      if (!wordcmp(tag, key)) continue;
+      if (reader.read_data(text, sizeof text)) {
+        char*& slot = voting_urls[i / 2][i % 2];
+        kess_string_free(const_cast<const char**>(&slot));
+        slot = kess_string_dup(text);
+      }
+      done = true;
+    }
+    if (done) continue;
+    if (wordcmp(tag, "bootloader_version")) {
+      reader.read_data(text, sizeof text);
+    } else if (wordcmp(tag, "autoupdate_executable1_state") || wordcmp(tag, "autoupdate_executable2_state")) {
+      int ignored;
+      reader.read_data(&ignored);
+    } else if (wordcmp(tag, "single_config")) {
+      load_xml_single_system_config(reader, nullptr);
+    } else {
+      reader.skip_data();
+    }
+  }
+}
+
+void TConfig::load_system_config_file() {
+  Buffer path;
+  if (!config_dir_file(&path, "/sound_version.cfg")) {
+    KESS_LOG(1, "Unable to load system config - no config file directory.\n");
+    return;
+  }
+  ::unlink(path.get_text());
+  config_dir_file(&path, system_file_name);
+  KESS_LOG(3, "load_system_config_file() - using core config file name '%s'.\n", path.get_text());
+  Buffer curr_config;
+  FILE* f = std::fopen(path.get_text(), "r");
+  if (!f) {
+    KESS_LOG(1, "Unable to load system config - cannot open config file '%s'.\n", path.get_text());
+  } else {
+    static char line[10000];
+    read_first_line(f, line, sizeof line);
+    kess_xml_file_reader reader(f);
+    if (!reader.check_xml_header_string(line)) {
+      KESS_LOG(1, "Warning in load_system_config_file() - bad XML header, bailing.\n");
+    } else {
+      char tag[system_text_size];
+      while (reader.read_tag(tag, sizeof tag)) {
+        if (wordcmp(tag, "system_config_list")) {
+          load_xml_system_config(reader, &curr_config);
+        } else {
+          KESS_LOG(1, "TConfig::load_system_config_file() got unknown tag '%s'\n", tag);
+          reader.skip_data();
+        }
+      }
+    }
+    std::fclose(f);
+  }
+  if (!global_uuid[0]) {
+    create_default_uuid();
+    KESS_LOG(3, "load_system_config_file() - created default uuid '%s'.\n", global_uuid);
+  }
+  setup_default_config(curr_config.get_text());
+}
+
+int TConfig::save_xml_system_config(kess_xml_writer& w) {
+  TConfig* s = Instance();
+  w.start_tag("system_config_list", 1, nullptr);
+  write_leaf(w, "uuid", global_uuid);
+  write_leaf(w, "uuid_create_time", global_uuid_create_time);
+  if (s->current_char_cfg && s->current_char_cfg->name && s->current_char_cfg->name[0])
+    write_leaf(w, "curr_config", s->current_char_cfg->name);
+  write_leaf(w, "system_audio_enable", s->system_audio_enable);
+  write_leaf(w, "last_voting_time", global_last_voting_time);
+  write_leaf(w, "last_voting_reminder_time", global_last_voting_reminder_time);
+  write_leaf(w, "voting_reminders", global_voting_reminder_enable);
+  for (int n = 0; n < voting_url_count; n++) {
+    if (!voting_urls[n][0]) continue;
+    char key[32];
+    vote_key(key, sizeof key, n, 0);
+    write_leaf(w, key, voting_urls[n][0]);
+    vote_key(key, sizeof key, n, 1);
+    write_leaf(w, key, voting_urls[n][1]);
+  }
+  w.end_tag(nullptr, 1);
+  w.print_blank_line();
+  return !w.has_write_error();
+}
+
+int TConfig::save_system_config_file() {
+  Buffer path;
+  if (!config_dir_file(&path, system_file_name)) {
+    KESS_LOG(1, "Unable to save system config - no config file directory.\n");
+    return 0;
+  }
+  kess_settings_file_writer file;
+  if (!file.open(path.get_text())) {
+    KESS_LOG(1, "Unable to save system config - cannot open config file '%s'.\n", path.get_text());
+    return 0;
+  }
+  int ok;
+  {
+    kess_xml_file_writer writer(file.stream());
+    if (!writer.print_standard_header()) {
+      KESS_LOG(1, "Error in TConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+               path.get_text());
+      file.abandon();
+      ok = 0;
+    } else {
+      ok = file.commit(save_xml_system_config(writer));
+      if (!ok)
+        KESS_LOG(1, "Error in TConfig::save_system_config_file(), unable to write to system config file '%s': %s.\n",
+                 path.get_text(), std::strerror(errno));
+    }
+  }
+  // Each named record goes to its own file; a name that cannot be a file
+  // name keeps its record in memory only.
+  for (character_config* r : Instance()->config_list) {
+    if (!r->name || !r->name[0] || !character_config_name_is_storable(r->name)) continue;
+    if (!r->save_config_xml()) ok = 0;
+  }
+  return ok;
+}
+
+void create_default_uuid() {
+  static const char digits[] = "0123456789abcdef";
+  for (int i = 0; i < 32; i++) global_uuid[i] = digits[xrand() & 15];
+  std::memcpy(global_uuid, "DFLT", 4);
+  global_uuid[32] = 0;
+  KESS_LOG(3, "create_default_uuid() - created default uuid '%s'.\n", global_uuid);
+}
+
+void set_uuid(const char* text) {
+  if (!text || !text[0]) {
+    KESS_LOG(1, "Error in set_uuid(), null string?\n");
+    create_default_uuid();
+    return;
+  }
+  safe_strcpy(global_uuid, text, 34);
+  KESS_LOG(3, "Changed uuid to '%s'.\n", global_uuid);
+  const int now = int(std::time(nullptr));
+  global_uuid_create_time = now;
+  global_last_voting_reminder_time = now;
+  global_last_voting_time = now;
+  save_system_config();
+}
+
+int save_system_config() { return TConfig::save_system_config_file(); }
+
+void load_system_config() {
+  TConfig::load_system_config_file();
+  KESS_LOG(3, "load_system_config() - finished\n\n");
+  Buffer path;
+  if (config_dir_file(&path, "/bootname.txt")) ::unlink(path.get_text());
+}
