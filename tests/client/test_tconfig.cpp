@@ -1,0 +1,338 @@
+// The settings store and the system settings file, on real files in a
+// temporary HOME: first start, log-ins, the older layout, failed and
+// interrupted saves.
+#include "tconfig.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "buffer.h"
+#include "kess_config_dir.h"
+#include "temp_home.h"
+
+namespace {
+
+// A fresh store over a temporary HOME with the configuration directory in it.
+struct store_home {
+  kess_test::temp_home home;
+  std::string dir;
+  store_home() {
+    TConfig::reset_store();
+    kess_client_set_up_config_directory("Embermoor");
+    dir = kess_client_get_config_directory_path();
+  }
+  ~store_home() { TConfig::reset_store(); }
+  std::string system_file() const { return dir + "/embermoor.cfg"; }
+  std::string char_file(const std::string& name) const { return dir + "/char_configs/" + name + ".cfg"; }
+  std::string old_char_file(const std::string& name) const { return dir + "/" + name + ".cfg"; }
+};
+
+// A store with character Aria current and everything saved once.
+struct saved_store : store_home {
+  std::string old_system;
+  std::string old_char;
+  saved_store() {
+    load_system_config();
+    TConfig::UseConfig("Aria");
+    save_system_config();
+    old_system = kess_test::read_file(system_file());
+    old_char = kess_test::read_file(char_file("Aria"));
+  }
+};
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string record_file(const std::string& name, int input_height) {
+  return "<single_config>\n  <name>" + name + "</name>\n  <input_height>" + std::to_string(input_height) +
+         "</input_height>\n</single_config>\n";
+}
+
+void set_vote(int n, const char* name, const char* url) {
+  voting_urls[n][0] = name ? strdup(name) : nullptr;
+  voting_urls[n][1] = url ? strdup(url) : nullptr;
+}
+
+}  // namespace
+
+TEST(TConfig, FirstStartThenLogInsOfTwoCharacters) {
+  store_home h;
+  load_system_config();
+  ASSERT_EQ(std::strlen(global_uuid), 32u);
+  EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
+  EXPECT_EQ(std::string(global_uuid + 4).find_first_not_of("0123456789abcdef"), std::string::npos);
+  character_config* first = TConfig::current();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->is_name(""), 1);
+  EXPECT_EQ(TConfig::records().size(), 1u);
+
+  // The settings chosen before the first log-in become the character's own.
+  first->input_height = 120;
+  TConfig::UseConfig("Aria");
+  EXPECT_EQ(TConfig::current(), first);
+  EXPECT_STREQ(first->name, "Aria");
+
+  // A second character starts from a copy of the current one.
+  TConfig::UseConfig("Bryn");
+  character_config* bryn = TConfig::current();
+  ASSERT_NE(bryn, first);
+  EXPECT_STREQ(bryn->name, "Bryn");
+  EXPECT_EQ(bryn->input_height, 120);
+  bryn->input_height = 200;
+  EXPECT_EQ(first->input_height, 120);
+  EXPECT_EQ(TConfig::get_only("Aria"), first);
+
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_NE(kess_test::read_file(h.char_file("Aria")).find("<input_height>120</input_height>"), std::string::npos);
+  EXPECT_NE(kess_test::read_file(h.char_file("Bryn")).find("<input_height>200</input_height>"), std::string::npos);
+  const std::string system = kess_test::read_file(h.system_file());
+  EXPECT_NE(system.find("  <curr_config>Bryn</curr_config>\n"), std::string::npos);
+  EXPECT_EQ(system.find("single_config"), std::string::npos);  // records live in their own files
+  struct stat st;
+  ASSERT_EQ(::stat(h.system_file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // The next start picks up the identifier and the last character.
+  const std::string uuid = global_uuid;
+  TConfig::reset_store();
+  load_system_config();
+  EXPECT_EQ(std::string(global_uuid), uuid);
+  ASSERT_NE(TConfig::current(), nullptr);
+  EXPECT_STREQ(TConfig::current()->name, "Bryn");
+  EXPECT_EQ(TConfig::current()->input_height, 200);
+}
+
+TEST(TConfig, SystemFileIsWrittenExactlyAndReadBack) {
+  store_home h;
+  std::snprintf(global_uuid, sizeof global_uuid, "%s", "0123456789abcdef0123456789abcdef");
+  global_uuid_create_time = 1700000000;
+  global_last_voting_time = 11;
+  global_last_voting_reminder_time = 12;
+  global_voting_reminder_enable = 0;
+  TConfig::Instance()->system_audio_enable = 0;
+  set_vote(1, "Top <Sites>", "https://example.com/?a=1&b=2");
+  set_vote(10, "No url", nullptr);
+  character_config aria;
+  aria.set_name("Aria");
+  TConfig::Instance()->current_char_cfg = TConfig::add(aria);
+  ASSERT_EQ(save_system_config(), 1);  // the pair without a url gets an empty element
+  EXPECT_EQ(kess_test::read_file(h.system_file()),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+            "<system_config_list>\n"
+            "  <uuid>0123456789abcdef0123456789abcdef</uuid>\n"
+            "  <uuid_create_time>1700000000</uuid_create_time>\n"
+            "  <curr_config>Aria</curr_config>\n"
+            "  <system_audio_enable>0</system_audio_enable>\n"
+            "  <last_voting_time>11</last_voting_time>\n"
+            "  <last_voting_reminder_time>12</last_voting_reminder_time>\n"
+            "  <voting_reminders>0</voting_reminders>\n"
+            "  <vote_menu1_name>Top &lt;Sites&gt;</vote_menu1_name>\n"
+            "  <vote_menu1_url>https://example.com/?a=1&amp;b=2</vote_menu1_url>\n"
+            "  <vote_menu10_name>No url</vote_menu10_name>\n"
+            "  <vote_menu10_url></vote_menu10_url>\n"
+            "</system_config_list>\n"
+            "\n");
+
+  TConfig::reset_store();
+  load_system_config();
+  EXPECT_STREQ(global_uuid, "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(global_uuid_create_time, 1700000000);
+  EXPECT_EQ(global_last_voting_time, 11);
+  EXPECT_EQ(global_last_voting_reminder_time, 12);
+  EXPECT_EQ(global_voting_reminder_enable, 0);
+  EXPECT_EQ(TConfig::Instance()->system_audio_enable, 0);
+  EXPECT_STREQ(voting_urls[1][0], "Top <Sites>");
+  EXPECT_STREQ(voting_urls[1][1], "https://example.com/?a=1&b=2");
+  EXPECT_STREQ(voting_urls[10][1], "");
+  EXPECT_EQ(voting_urls[0][0], nullptr);
+  EXPECT_STREQ(TConfig::current()->name, "Aria");
+}
+
+TEST(TConfig, SystemFileVariantsOnLoad) {
+  struct {
+    const char* what;
+    std::string text;
+    const char* uuid;  // null: a provisional one
+    const char* current;
+  } cases[] = {
+      {"33-character uuid is cut to 32",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list><uuid>"
+       "0123456789abcdef0123456789abcdefX</uuid></system_config_list>\n",
+       "0123456789abcdef0123456789abcdef", ""},
+      {"bad declaration ignores the file",
+       "<?xml version=\"1.0\"?>\n<system_config_list><uuid>abc</uuid></system_config_list>\n", nullptr, ""},
+      {"current character without a file",
+       "<?xml version=\"1.0\" encoding=\"x\"?>\n<system_config_list><uuid>abc</uuid>"
+       "<curr_config>Ghost</curr_config></system_config_list>\n",
+       "abc", ""},
+      {"older files kept records inside",
+       "<?xml version=\"1.0\" encoding=\"x\"?>\n<system_config_list><bootloader_version>9</bootloader_version>"
+       "<autoupdate_executable1_state>1</autoupdate_executable1_state><curr_config>Old</curr_config>"
+       "<single_config><name>Old</name><input_height>99</input_height></single_config>"
+       "<mystery><deep>1</deep></mystery><uuid>u1</uuid></system_config_list>\n",
+       "u1", "Old"},
+      {"unknown top-level tag is skipped",
+       "<?xml version=\"1.0\" encoding=\"x\"?>\n<junk><a>1</a></junk>\n<system_config_list><uuid>u2</uuid>"
+       "</system_config_list>\n",
+       "u2", ""},
+      {"unreadable identifier keeps none",
+       "<?xml version=\"1.0\" encoding=\"x\"?>\n<system_config_list><uuid>bad\x01</uuid></system_config_list>\n",
+       nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    store_home h;
+    kess_test::write_file(h.system_file(), c.text);
+    load_system_config();
+    if (c.uuid)
+      EXPECT_STREQ(global_uuid, c.uuid) << c.what;
+    else
+      EXPECT_EQ(std::string(global_uuid, 4), "DFLT") << c.what;
+    ASSERT_NE(TConfig::current(), nullptr) << c.what;
+    EXPECT_EQ(TConfig::current()->is_name(c.current), 1) << c.what;
+  }
+}
+
+TEST(TConfig, OlderLayoutIsMovedOnlyAfterASuccessfulSave) {
+  {
+    store_home h;
+    kess_test::write_file(h.old_char_file("Aria"), record_file("Aria", 100));
+    ::mkdir((h.dir + "/char_configs").c_str(), 0700);
+    kess_test::write_file(h.char_file("Aria"), record_file("Aria", 200));
+    character_config* r = TConfig::get_or_load("Aria");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->input_height, 100);
+    EXPECT_FALSE(exists(h.old_char_file("Aria")));
+    EXPECT_NE(kess_test::read_file(h.char_file("Aria")).find("<input_height>100</input_height>"), std::string::npos);
+  }
+  {
+    // The new place cannot be created: the older file stays.
+    store_home h;
+    kess_test::write_file(h.old_char_file("Aria"), record_file("Aria", 100));
+    kess_test::write_file(h.dir + "/char_configs", "a file where the directory should be");
+    character_config* r = TConfig::get_or_load("Aria");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->input_height, 100);
+    EXPECT_EQ(kess_test::read_file(h.old_char_file("Aria")), record_file("Aria", 100));
+  }
+  {
+    // A file holding another character's record gives no record.
+    store_home h;
+    ::mkdir((h.dir + "/char_configs").c_str(), 0700);
+    kess_test::write_file(h.char_file("Cara"), record_file("Dana", 100));
+    EXPECT_EQ(TConfig::get_or_load("Cara"), nullptr);
+    EXPECT_EQ(TConfig::get_or_load("Nobody"), nullptr);
+  }
+}
+
+TEST(TConfig, NamesThatCannotBeFilesNeverTouchFiles) {
+  store_home h;
+  load_system_config();
+  const std::string before = kess_test::read_file(h.system_file());
+  // "embermoor" would read the system file as its older-layout file.
+  for (const char* name : {"embermoor", "../../escape", ".x", "a\nb"}) {
+    TConfig::UseConfig(name);
+    ASSERT_NE(TConfig::current(), nullptr);
+    EXPECT_STREQ(TConfig::current()->name, name);
+  }
+  EXPECT_EQ(save_system_config(), 1);
+  EXPECT_FALSE(exists(h.dir + "/escape.cfg"));
+  EXPECT_FALSE(exists(h.char_file("embermoor")));
+  EXPECT_NE(kess_test::read_file(h.system_file()).find("<system_config_list>"), std::string::npos);
+}
+
+TEST(TConfig, UuidAssignment) {
+  store_home h;
+  set_uuid("");
+  EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
+  EXPECT_FALSE(exists(h.system_file()));
+  EXPECT_EQ(global_uuid_create_time, 0);
+
+  const std::string long_uuid(40, 'z');
+  set_uuid(long_uuid.c_str());
+  EXPECT_EQ(std::string(global_uuid), std::string(33, 'z'));
+  EXPECT_GT(global_uuid_create_time, 1600000000);
+  EXPECT_EQ(global_last_voting_time, global_uuid_create_time);
+  EXPECT_NE(kess_test::read_file(h.system_file()).find("<uuid>" + std::string(33, 'z') + "</uuid>"),
+            std::string::npos);
+  TConfig::reset_store();
+  load_system_config();
+  EXPECT_EQ(std::string(global_uuid), std::string(32, 'z'));
+}
+
+TEST(TConfig, SaveIntoAFullDeviceKeepsTheOldFiles) {
+  saved_store h;
+  const std::string& old_system = h.old_system;
+  const std::string& old_char = h.old_char;
+
+  // The child may write no more than 64 bytes per file: every save runs out
+  // of room part-way, as on a full disk (this also holds for root).
+  TConfig::current()->input_height = 333;
+  for (int i = 0; i < 8; i++) set_vote(i, "a vote name long enough to pass the limit", "https://example.com/");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(save_system_config() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save was reported as a success";
+  EXPECT_EQ(kess_test::read_file(h.system_file()), old_system);
+  EXPECT_EQ(kess_test::read_file(h.char_file("Aria")), old_char);
+  EXPECT_FALSE(exists(h.system_file() + ".tmp"));
+}
+
+TEST(TConfig, SaveKilledMidwayLeavesOldOrNewFile) {
+  saved_store h;
+  const std::string& old_system = h.old_system;
+  const std::string& old_char = h.old_char;
+
+  // A large record makes each save take a while; the child saves it over and
+  // over until it is killed.
+  character_config* r = TConfig::current();
+  for (int i = 0; i < 3000; i++) {
+    popup_data p;
+    std::snprintf(p.name, sizeof p.name, "popup window number %d", i);
+    r->add_popup_entry(p);
+  }
+  for (int i = 0; i < 16; i++) set_vote(i, "vote", "https://example.com/");
+  int killed_mid_save = 0;
+  for (int round = 0; round < 4; round++) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) save_system_config();
+    }
+    ::usleep(useconds_t(20000 + round * 17000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    killed_mid_save += exists(h.system_file() + ".tmp") || exists(h.char_file("Aria") + ".tmp");
+    const std::string sys = kess_test::read_file(h.system_file());
+    const std::string chr = kess_test::read_file(h.char_file("Aria"));
+    EXPECT_TRUE(sys == old_system || sys.find("<vote_menu15_url>https://example.com/</vote_menu15_url>\n"
+                                              "</system_config_list>\n\n") != std::string::npos)
+        << "round " << round;
+    EXPECT_TRUE(chr == old_char || chr.find("popup window number 0</name>") != std::string::npos) << "round " << round;
+    EXPECT_EQ(chr.substr(chr.size() < 17 ? 0 : chr.size() - 17), "</single_config>\n") << "round " << round;
+  }
+  EXPECT_GT(killed_mid_save, 0) << "no kill landed inside a save";
+  // Whatever was on disk loads completely.
+  TConfig::reset_store();
+  load_system_config();
+  ASSERT_NE(TConfig::current(), nullptr);
+  EXPECT_STREQ(TConfig::current()->name, "Aria");
+}
