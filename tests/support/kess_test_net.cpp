@@ -219,13 +219,17 @@ void block_sigpipe_in_this_thread() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+// Listens on 127.0.0.1:*port (an ephemeral port when it is 0) and stores the
+// port in use.
 int listen_on_loopback(int backlog, int* port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("test server: socket failed");
+  int one = 1;
+  if (*port) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(static_cast<uint16_t>(*port));
   socklen_t len = sizeof(addr);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, backlog) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
@@ -519,6 +523,7 @@ script_server::script_server(const script& s, const server_options& options) : s
   shared->steps = s;
   shared->options = options;
   if (options.tls) shared->ctx = make_server_context(options);
+  listen_port = options.port;
   listen_fd = listen_on_loopback(16, &listen_port);
   acceptor = std::thread([this] { accept_loop(); });
 }

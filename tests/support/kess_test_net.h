@@ -92,6 +92,8 @@ struct server_options {
   test_cert cert = test_cert::good;
   // TLS only: refuse every handshake with a handshake_failure alert.
   bool reject_handshake = false;
+  // The port on 127.0.0.1 to listen on; 0 picks an ephemeral one.
+  int port = 0;
 };
 
 class script_server {
