@@ -1,7 +1,6 @@
 // The lag-8 multiply-with-carry generator and the process-wide instances.
 #include "kess_random.h"
 
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -11,6 +10,7 @@
 #include <ctime>
 
 #include "kess_base64.h"
+#include "kess_thread.h"
 
 constexpr uint32_t Random::start_state[8];
 
@@ -25,12 +25,6 @@ constexpr uint32_t mix_increment = 1013904223u;
 // Start state of the older seeding; any fixed values serve.
 constexpr uint32_t brew_start_state[8] = {0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u, 0x5CEDC834u,
                                           0x85EBCA6Bu, 0xC2B2AE35u, 0x27D4EB2Fu, 0x165667B1u};
-
-int64_t clock_useconds() {
-  struct timeval tv;
-  if (::gettimeofday(&tv, nullptr) != 0) return 0;
-  return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
-}
 
 // A byte widened as a signed 8-bit value.
 inline uint32_t widen(unsigned char byte) { return uint32_t(int32_t(int8_t(byte))); }
@@ -100,7 +94,7 @@ void Random::reset() {
 
 void Random::random_init() {
   // The clock, least significant byte first, then the process id: 16 bytes.
-  const uint64_t now = uint64_t(clock_useconds());
+  const uint64_t now = uint64_t(kess_gettimeofday_useconds());
   const uint64_t pid = uint64_t(::getpid());
   unsigned char bytes[16];
   for (int i = 0; i < 8; i++) {

@@ -81,6 +81,65 @@ TEST(ExtraDesc, CopyKeepsOrderAndSurvivesCopyingOntoItself) {
   free_string_list(&copy);
 }
 
+namespace {
+// Reads text through a stream with the given reader.
+template <class Reader>
+auto load(const std::string& text, extra_desc** list, Reader reader) {
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  auto result = reader(f, list);
+  std::fclose(f);
+  return result;
+}
+int load_tagged(const std::string& text, extra_desc** list) { return load(text, list, fget_extra_list); }
+}  // namespace
+
+TEST(ExtraDesc, TaggedFormRoundTripAndRecordBoundaries) {
+  extra_desc* list = sample_list();
+  const std::string text = saved(list);
+  extra_desc* loaded = make(5, 5, 5, "stale", nullptr, nullptr);
+  EXPECT_EQ(load_tagged(text, &loaded), 3);
+  EXPECT_EQ(saved(loaded), text);
+  EXPECT_STREQ(loaded->l_text, "a long\ntext");
+
+  struct {
+    const char* text;
+    int records;
+    const char* resaved;
+  } cases[] = {
+      {"#E 1 2 3\n#S sword\n#L a long text;\n#end\n", 1, "#E 1 2 3\n#S sword\n#L a long text;\n#end\n"},
+      {"#S one\n#S two\n#end\n", 2, "#S one\n#S two\n#end\n"},
+      {"#L first;\n#A second\n#E 7 0 0\n#End\n#S ignored\n", 3, "#L first;\n#A second\n#E 7 0 0\n#end\n"},
+      {"#S kept\n#X broken\n#S lost\n", 1, "#S kept\n#end\n"},
+      {"", 0, "#end\n"},
+  };
+  for (auto& c : cases) {
+    kess_test::log_capture log(1);
+    EXPECT_EQ(load_tagged(c.text, &loaded), c.records) << c.text;
+    EXPECT_EQ(saved(loaded), c.resaved) << c.text;
+    EXPECT_EQ(log.has("Error in fget_extra_list(), invalid tag 'X' found.\n"),
+              std::string(c.text).find("#X") != std::string::npos);
+  }
+  free_string_list(&loaded);
+  free_string_list(&list);
+}
+
+TEST(ExtraDesc, SimpleFormReadsNamedTextsUpToEnd) {
+  extra_desc* list = make(1, 1, 1, "stale", nullptr, nullptr);
+  load("#greeting\nHello ~~there~\n#Farewell\nBye~\n#end\n#after\nnot read~\n", &list,
+       [](FILE* f, extra_desc** l) {
+         fget_user_entered_string_list(f, l);
+         return 0;
+       });
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->s_text, "greeting");
+  EXPECT_STREQ(list->l_text, "Hello ~~there");
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_STREQ(list->next->s_text, "Farewell");
+  EXPECT_STREQ(list->next->l_text, "Bye");
+  EXPECT_EQ(list->next->next, nullptr);
+  free_string_list(&list);
+}
+
 TEST(ExtraDesc, HexdumpShowsPrintableBytesOnly) {
   kess_test::log_capture log(2);
   hexdump_data("A\t\n\xff\x7f~ ", 7);
