@@ -1,0 +1,30 @@
+// kess_gui_app: the application class.
+//
+// The boot sequence (OnInit) and OnExit belong to the client; the static
+// support functions below (network start-up and the frame icon bundle) live
+// in the toolkit glue library so that frames of every library can use them.
+#pragma once
+
+#include <wx/app.h>
+#include <wx/icon.h>
+#include <wx/iconbndl.h>
+
+class kess_gui_app : public wxApp {
+ public:
+  bool OnInit() override;
+  int OnExit() override;
+
+  // Ignores SIGPIPE for the whole process (writes to a closed socket then fail
+  // with an error instead of ending the process) and starts TLS. Returns 1
+  // when TLS started; otherwise logs "Boot failed, SSL startup is broken."
+  // and returns 0. Called once at boot, before any socket exists.
+  static int kess_gui_app_network_startup();
+
+  // The icons given to every new frame, or null while none has been added.
+  static wxIconBundle* kess_gui_app_get_frame_icon_bundle();
+  // Adds an icon to the bundle; frames created afterwards carry it.
+  static void kess_gui_app_set_frame_icon(wxIcon& icon);
+
+  static wxIconBundle global_frame_icons;
+  static int global_frame_icons_built;
+};
