@@ -179,15 +179,6 @@ void load_popup_list(kess_xml_reader& reader, character_config& record, char* ta
 
 }  // namespace
 
-void character_config_default_fonts(char** font, int* font_size, char** button_font, int* button_font_size) {
-  // The shared fonts' own descriptions replace these once they exist; until
-  // then a new record carries the start-up sizes and no face of its own.
-  *font = kess_string_dup("");
-  *font_size = 10;
-  *button_font = kess_string_dup("");
-  *button_font_size = 7;
-}
-
 int character_config_name_is_storable(const char* name) {
   if (!name) return 1;
   if (name[0] == '.') return 0;

@@ -25,7 +25,7 @@ wxString make_key(const char* prefix, const char* name) {
 // The 8-bit form of a text read from the file.
 void to_8bit(const wxString& in, Buffer& out) {
   out.clear();
-  out.add(in.ToAscii('?').data());
+  character_config_text_from_wide(in, out);
 }
 
 // Reads the number under prefix_name into out and deletes the entry when present.

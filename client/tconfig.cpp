@@ -28,6 +28,7 @@
 #include "buffer.h"
 #include "kess_config_dir.h"
 #include "kess_debug_log.h"
+#include "kess_files.h"
 #include "kess_random.h"
 #include "kess_settings_file.h"
 #include "kess_string.h"
@@ -72,14 +73,6 @@ void write_leaf(kess_xml_writer& w, const char* key, int value) {
 
 void vote_key(char* out, size_t size, int n, int url) {
   std::snprintf(out, size, url ? "vote_menu%d_url" : "vote_menu%d_name", n);
-}
-
-// Reads the first line (up to LF, CR, NUL or the end), keeping size-1 characters.
-void read_first_line(FILE* f, char* out, int size) {
-  int n = 0;
-  for (int c = std::fgetc(f); c != EOF && c != '\n' && c != '\r' && c != 0; c = std::fgetc(f))
-    if (n < size - 1) out[n++] = char(c);
-  out[n] = 0;
 }
 
 // Reads a character file: each top-level "single_config" named `name` is stored.
@@ -314,7 +307,7 @@ void TConfig::load_system_config_file() {
     KESS_LOG(1, "Unable to load system config - cannot open config file '%s'.\n", path.get_text());
   } else {
     static char line[10000];
-    read_first_line(f, line, sizeof line);
+    if (!fget_line(f, line, sizeof line)) line[0] = 0;
     kess_xml_file_reader reader(f);
     if (!reader.check_xml_header_string(line)) {
       KESS_LOG(1, "Warning in load_system_config_file() - bad XML header, bailing.\n");

@@ -6,8 +6,11 @@
 // every value that is out of range (sanity_check_system_config).
 #pragma once
 
+class Buffer;
+class kess_font;
 class kess_xml_reader;
 class kess_xml_writer;
+class wxString;
 
 // One remembered popup-window placement.
 struct popup_data {
@@ -35,6 +38,10 @@ class character_config {
   void set_name(const char* new_name);
   // 1 when the names are equal; null and "" both name an unnamed record.
   int is_name(const char* other) const;
+  // font = the 8-bit native description of the font, font_size = its size.
+  void set_font(const kess_font* f);
+  // The same for button_font and button_font_size.
+  void set_button_font(const kess_font* f);
   void set_font_description(const char* description);
   void set_button_font_description(const char* description);
   void sanity_check_system_config();
@@ -101,9 +108,12 @@ int character_config_name_is_storable(const char* name);
 
 // Path of a character's settings file: "<config dir>" + subdir + "/" + name + ".cfg".
 // Returns 0 without a configuration directory.
-class Buffer;
 int character_config_file_path(Buffer* out, const char* subdir, const char* name);
 
 // The font defaults of a new record: the descriptions and sizes of the shared
-// main text font and small button font. Each text is a fresh heap copy.
+// main text font and small button font (before those exist: no description
+// and the start-up sizes). Each text is a fresh heap copy.
 void character_config_default_fonts(char** font, int* font_size, char** button_font, int* button_font_size);
+
+// Appends the 8-bit form of toolkit text that settings store (printable ASCII).
+void character_config_text_from_wide(const wxString& in, Buffer& out);
