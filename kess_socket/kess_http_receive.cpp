@@ -10,6 +10,8 @@
 //   chunked    chunk_state 1, 2 or 3 below, until the zero-size chunk -> idle
 //   closing    server after queueing a 400: input swallowed -> failed
 //   failed     every later call returns -1
+#include <strings.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
