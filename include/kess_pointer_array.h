@@ -3,6 +3,7 @@
 // Up to 64 pointers never touch the heap; beyond that the storage doubles into
 // a heap block. The arrays hold pointers only and never touch the objects they
 // point at. They point at their own inline slots, so they cannot be copied.
+// Callers read count and slots directly.
 #pragma once
 
 #include <cstdlib>
@@ -11,58 +12,72 @@
 // Reports a failed growth (the pushed pointer is then dropped).
 void kess_pointer_array_report_grow_failure(int wanted_capacity);
 
-// The storage shared by VoidPointerArray and PointerArray: callers read count
-// and slots directly.
+// Doubles the storage of a pointer array: copies the held pointers into a new
+// heap block and frees the old one unless it is the inline storage. On failure
+// the array is left as it was and false is returned.
 template <class P>
-class kess_pointer_array_storage {
+bool kess_pointer_array_grow(P* inline_slots, P*& slots, int& capacity, int count) {
+  if (capacity > (1 << 29)) {
+    kess_pointer_array_report_grow_failure(-1);
+    return false;
+  }
+  const int wanted = capacity * 2;
+  P* block = static_cast<P*>(std::malloc(sizeof(P) * size_t(wanted)));
+  if (!block) {
+    kess_pointer_array_report_grow_failure(wanted);
+    return false;
+  }
+  std::memcpy(static_cast<void*>(block), static_cast<const void*>(slots), sizeof(P) * size_t(count));
+  if (slots != inline_slots) std::free(slots);
+  slots = block;
+  capacity = wanted;
+  return true;
+}
+
+class VoidPointerArray {
  public:
   static constexpr int inline_capacity = 64;
 
-  kess_pointer_array_storage() : slots(inline_slots), capacity(inline_capacity), count(0) {}
-  ~kess_pointer_array_storage() {
+  VoidPointerArray() : slots(inline_slots), capacity(inline_capacity), count(0) {}
+  ~VoidPointerArray() {
     if (slots != inline_slots) std::free(slots);
   }
-  kess_pointer_array_storage(const kess_pointer_array_storage&) = delete;
-  kess_pointer_array_storage& operator=(const kess_pointer_array_storage&) = delete;
+  VoidPointerArray(const VoidPointerArray&) = delete;
+  VoidPointerArray& operator=(const VoidPointerArray&) = delete;
 
-  // Appends a pointer, doubling the storage when full. When the storage cannot
-  // grow, the pointer is dropped and the failure reported.
-  void push(P pointer) {
-    if (count >= capacity && !grow()) return;
-    slots[count++] = pointer;
+  // Appends a pointer; when the storage cannot grow, it is dropped and reported.
+  void push(const void* pointer) {
+    if (count >= capacity && !kess_pointer_array_grow(inline_slots, slots, capacity, count)) return;
+    slots[count++] = const_cast<void*>(pointer);
   }
 
-  P operator[](int i) const { return slots[i]; }
-
-  P inline_slots[inline_capacity];
-  P* slots;      // inline_slots until the first growth, then a heap block
+  void* inline_slots[inline_capacity];
+  void** slots;  // inline_slots until the first growth, then a heap block
   int capacity;  // 64 at first, doubled at each growth
   int count;     // number of pointers held
-
- private:
-  bool grow() {
-    if (capacity > (1 << 29)) {
-      kess_pointer_array_report_grow_failure(-1);
-      return false;
-    }
-    const int wanted = capacity * 2;
-    P* block = static_cast<P*>(std::malloc(sizeof(P) * size_t(wanted)));
-    if (!block) {
-      kess_pointer_array_report_grow_failure(wanted);
-      return false;
-    }
-    std::memcpy(static_cast<void*>(block), static_cast<const void*>(slots), sizeof(P) * size_t(count));
-    if (slots != inline_slots) std::free(slots);
-    slots = block;
-    capacity = wanted;
-    return true;
-  }
 };
 
-class VoidPointerArray : public kess_pointer_array_storage<void*> {
- public:
-  void push(const void* pointer) { kess_pointer_array_storage<void*>::push(const_cast<void*>(pointer)); }
-};
-
+// The same layout, typed for pointers to T.
 template <class T>
-class PointerArray : public kess_pointer_array_storage<T*> {};
+class PointerArray {
+ public:
+  static constexpr int inline_capacity = 64;
+
+  PointerArray() : slots(inline_slots), capacity(inline_capacity), count(0) {}
+  ~PointerArray() {
+    if (slots != inline_slots) std::free(slots);
+  }
+  PointerArray(const PointerArray&) = delete;
+  PointerArray& operator=(const PointerArray&) = delete;
+
+  void push(T* pointer) {
+    if (count >= capacity && !kess_pointer_array_grow(inline_slots, slots, capacity, count)) return;
+    slots[count++] = pointer;
+  }
+  T* operator[](int i) const { return slots[i]; }
+
+  T* inline_slots[inline_capacity];
+  T** slots;
+  int capacity;
+  int count;
+};

@@ -31,15 +31,17 @@ int chain_length(void* head, int padded) {
   return n;
 }
 
-// A pool used by the constructor of another static object: it must already
-// hold its settings then.
-kess_memory_pool<record56> early_pool("struct record56", 4096);
+// A pool used by the constructor of a static object that is built before the
+// pool's own definition is reached: only constant initialisation makes the
+// pool hold its settings by then.
+extern kess_memory_pool<record56> early_pool;
 struct early_user {
   early_user() : object(early_pool.allocate()), chunk_bytes(early_pool.chunk_bytes) {}
   record56* object;
   int chunk_bytes;
 };
 early_user early;
+kess_memory_pool<record56> early_pool("struct record56", 4096);
 
 }  // namespace
 
