@@ -1,0 +1,169 @@
+// The client's one main frame: owner of the game connection, the stream
+// parser's state, every panel, the exit dialogs, the menu bar and the timers.
+// Other parts of the client reach it through `main_window`.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+
+#include "buffer.h"
+#include "kess_frame.h"
+#include "kess_mw_layout.h"
+#include "kess_mw_placeholders.h"
+#include "kess_tcp_socket.h"
+#include "socket_protocol.h"
+
+class kess_bitmap;
+
+// Timer ids of the frame.
+enum {
+  KESS_ID_UPDATE_TIMER = 112,
+  KESS_ID_PING_TIMER = 113,
+  KESS_ID_SAVE_TIMER = 114,
+};
+
+class kess_mw : public kess_frame {
+ public:
+  kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size);
+  ~kess_mw() override;
+
+  // Layout, docking and pushing font or theme changes to the panels.
+  void resize();
+  void OnResize(wxSizeEvent& event);
+  void set_automap_dock_state();
+  void set_group_display_dock_state();
+  void enable_automap();
+  void set_automap_display_enable(int enable);
+  void global_font_resync();
+  void button_font_resync();
+  void global_change_theme(int redraw_background);
+  void reset_scrollbars();
+  void repaint_status_bar();
+  int has_mouse_selection();
+  void clear_mouse_selection();
+  void toggle_popup_window(int index);
+  kess_layout_input read_layout_settings();
+
+  // Tick, timers, closing and focus.
+  void OnTimer(wxTimerEvent& event);
+  void PingTimer(wxTimerEvent& event);
+  void SaveTimer(wxTimerEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnFocusGot(wxFocusEvent& event);
+  void system_shutdown_handler();
+  void verify_program_exit();
+  void enable_menu_items();
+  void redraw_background(int force);
+  void repaint_handler(wxPaintEvent& event);
+  void discard_erase_event_handler(wxEraseEvent& event);
+  void mouse_event_handler(wxMouseEvent& event);
+
+  // Game connection.
+  void socket_connect(int port);
+  void socket_disconnect(const char* reason);
+  void socket_send_command(const char* text);
+  void socket_handler();
+  void socket_clear_all_queues();
+  static void socket_shutdown();
+  static void start_reconnect();
+
+  // Stream parser and what it feeds.
+  void process_socket_data(const char* data, int len);
+  void display_socket_data(const char* text, int count);
+  void process_tagged_data(const char* name, const char* data, int length);
+  void clear_all_displays_changed_flag();
+  void update_all_displays_changed_flag();
+  void enable_local_echo();
+  void disable_local_echo();
+
+  // Client messages on the main display.
+  void display_write(const char* text);
+  void display_set_default_colors();
+
+  int shutdown_countdown;
+  int reconnect_requested;
+  kess_tcp_socket connection;
+  int prefs_dirty;
+
+  // The stream parser's state (the parse state, the telnet command, both tag
+  // names, the tag position and data) lives in the parser the frame holds.
+  class stream_sink : public kess_stream_sink {
+   public:
+    explicit stream_sink(kess_mw* frame) : frame(frame) {}
+    void stream_text(const char* text, int count) override;
+    void stream_tag(const char* name, const char* data, int length) override;
+    void stream_local_echo(int on) override;
+    void stream_bell() override;
+    void stream_warning(const char* text) override;
+
+   private:
+    kess_mw* frame;
+  };
+  stream_sink parser_sink;
+  kess_stream_parser parser;
+
+  kess_main_window* main_display;
+  kess_ansi_display* current_display;
+  int saved_scroll_position;
+  kess_input_window* input_window;
+  wxTimer update_timer;
+  wxTimer save_timer;
+  wxTimer ping_timer;
+  int64_t ping_send_time;
+  kess_group_display* group_display;
+  kess_status_display* status_display;
+  kess_status_bar* status_bar;
+  kess_popup_manager* popup_manager;
+  kess_automap_display* automap_display;
+  kess_fkey_manager* fkey_manager;
+  kess_direction_buttons* direction_buttons;
+  kess_hint_buttons* hint_buttons;
+  kess_channel_window* channel_window;
+  Buffer deferred_message;
+  int deferred_message_pending;
+  kess_newbie_quit_dialog* newbie_quit_dialog;
+  kess_save_quit_dialog* save_quit_dialog;
+  kess_pgm_exit_dialog* pgm_exit_dialog;
+  kess_newbie_disconnect_dialog* newbie_disconnect_dialog;
+  kess_disconnect_dialog* disconnect_dialog;
+  int login_state;  // 0 not logged in, 1 creating a character, 2 logged in, 3 logging off
+  int last_client_width, last_client_height;
+  int login_time;
+  int last_command_time;
+  wxMenuBar* menu_bar;
+  kess_bitmap* background_bitmap;
+  int background_width, background_height;
+  struct {
+    int x, y, width, height;
+  } logo_rect;
+  int popup_menu_count;
+  int channel_divert_active;
+
+  // Connection flags of the socket handler: the first call connects; the
+  // second flag is set once the connection was seen connected.
+  int socket_startup_done = 0;
+  int socket_seen_connected = 0;
+  // Consecutive ticks that found a pending trigger line.
+  int force_trigger_counter = 0;
+
+ private:
+  void apply_layout(const kess_layout& layout);
+  wxDECLARE_EVENT_TABLE();
+};
+
+extern kess_mw* main_window;
+extern int mw_constructor_finished;
+extern kess_automap_frame* global_automap_frame;
+extern kess_automap_display* global_automap_display;
+// Set when a panel handed the focus to the command line; the next tick
+// repeats the hand-over once.
+extern int force_transfer_focus;
+
+// The game server; the port may be changed by the offline connect command.
+extern const char* connect_address;
+extern int connect_port;
+
+int transfer_focus_main(wxWindow* w);

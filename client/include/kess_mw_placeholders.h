@@ -1,0 +1,172 @@
+// Stand-ins for panels, dialogs and the command line that are not built yet.
+//
+// Each keeps its real name and the few operations the main frame calls, so
+// the frame is complete and the layout places them; each is replaced by the
+// real class when that is written (remove the stand-in from this file then).
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/window.h>
+
+#include <string>
+
+#include "kess_mw_layout.h"
+
+class kess_font;
+
+// A plain child window that takes its place in the layout.
+class kess_placeholder_panel : public wxWindow {
+ public:
+  kess_placeholder_panel(wxWindow* parent, int id, const char* name)
+      : wxWindow(parent, id, wxDefaultPosition, wxSize(1, 1), 0, name) {}
+  void place(const kess_rect& r) { SetSize(r.x, r.y, r.width, r.height); }
+  void repaint() { Refresh(false); }
+  void change_theme() {}
+  void change_button_font() {}
+  void change_font() {}
+  void reset() {}
+};
+
+// The command line inside its input panel.
+class kess_line_edit {
+ public:
+  void set_initial_font(kess_font*) {}
+  void change_font() {}
+  void swap_history(int set) { history_set = set; }
+  void enable_echo() { echo = 1; }
+  void disable_echo() { echo = 0; }
+  int history_set = 0;  // 0 offline, 1 connected, 2 logged in
+  int echo = 1;
+};
+
+class kess_input_window : public kess_placeholder_panel {
+ public:
+  kess_input_window(wxWindow* parent, int id, const char* name) : kess_placeholder_panel(parent, id, name) {}
+  kess_line_edit line_edit;
+};
+
+class kess_group_display : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  int get_ysize() const { return 120; }
+  void set_display_mode(int mode) { display_mode = mode; }
+  int display_mode = 2;
+};
+
+class kess_status_display : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  int border_flags = 0;
+  int show_hp = 0, show_experience = 0, show_enemy = 0;
+};
+
+class kess_status_bar : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+};
+
+class kess_automap_display : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  int get_x_size() const { return 220; }
+  int get_y_size() const { return 220; }
+  void full_clear() {}
+};
+
+class kess_automap_frame : public wxFrame {
+ public:
+  explicit kess_automap_frame(const char* title)
+      : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {}
+};
+
+class kess_direction_buttons : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  int get_min_xsize() const { return 108; }
+  int get_min_ysize() const { return 108; }
+  void initial_setup() {}
+  void disable() {}
+};
+
+class kess_hint_buttons : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  void disable_cmd_buttons() {}
+  void enable_disconnected_buttons() {}
+};
+
+class kess_fkey_manager : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  int calc_min_xsize(int height) const { return 12 * height; }
+  void enable_buttons(bool on) { enabled = on; }
+  bool enabled = false;
+};
+
+class kess_popup_manager : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  void clear() {}
+  void save_positions() {}
+};
+
+class kess_channel_window : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  void clear_changed_flags() {}
+  void update_changed_displays() {}
+};
+
+// The exit and disconnect dialogs: built hidden, raised by the exit decision.
+class kess_placeholder_dialog : public wxDialog {
+ public:
+  kess_placeholder_dialog(wxWindow* parent, int id, const char* title) : wxDialog(parent, id, title) {}
+};
+class kess_newbie_quit_dialog : public kess_placeholder_dialog {
+  using kess_placeholder_dialog::kess_placeholder_dialog;
+};
+class kess_save_quit_dialog : public kess_placeholder_dialog {
+  using kess_placeholder_dialog::kess_placeholder_dialog;
+};
+class kess_pgm_exit_dialog : public kess_placeholder_dialog {
+  using kess_placeholder_dialog::kess_placeholder_dialog;
+};
+class kess_newbie_disconnect_dialog : public kess_placeholder_dialog {
+  using kess_placeholder_dialog::kess_placeholder_dialog;
+};
+class kess_disconnect_dialog : public kess_placeholder_dialog {
+  using kess_placeholder_dialog::kess_placeholder_dialog;
+};
+
+// The terminal views of the main display: the text written to them is kept so
+// that it can be read back, and each run is traced in the debug log.
+class kess_ansi_display : public kess_placeholder_panel {
+ public:
+  using kess_placeholder_panel::kess_placeholder_panel;
+  void write(const char* text);
+  void write(const char* text, int count);
+  void set_color(int attribute, int code) {
+    (void)attribute;
+    (void)code;
+  }
+  void reset_colors() {}
+  void enable_scrolling() {}
+  void set_initial_font(kess_font*) {}
+  void refresh_display() { Refresh(false); }
+  int trigger_pending() const { return 0; }
+  void force_trigger_line() {}
+  int changed = 0;
+  std::string shown;  // everything written so far
+};
+
+class kess_main_window : public kess_ansi_display {
+ public:
+  using kess_ansi_display::kess_ansi_display;
+  void set_group_display(kess_group_display* g) { group = g; }
+  void set_automap_display(kess_automap_display* a) { automap = a; }
+  wxWindow* text_area() { return this; }
+  kess_group_display* group = nullptr;
+  kess_automap_display* automap = nullptr;
+};

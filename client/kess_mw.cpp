@@ -1,0 +1,321 @@
+// The main frame: construction, layout and docking of the panels.
+#include "kess_mw.h"
+
+#include <wx/dcclient.h>
+
+#include "kess_debug_log.h"
+
+kess_mw* main_window = nullptr;
+int mw_constructor_finished = 0;
+kess_automap_frame* global_automap_frame = nullptr;
+kess_automap_display* global_automap_display = nullptr;
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(kess_mw, kess_frame)
+  EVT_TIMER(KESS_ID_UPDATE_TIMER, kess_mw::OnTimer)
+  EVT_TIMER(KESS_ID_PING_TIMER, kess_mw::PingTimer)
+  EVT_TIMER(KESS_ID_SAVE_TIMER, kess_mw::SaveTimer)
+  EVT_SIZE(kess_mw::OnResize)
+  EVT_SET_FOCUS(kess_mw::OnFocusGot)
+  EVT_CLOSE(kess_mw::OnClose)
+  EVT_PAINT(kess_mw::repaint_handler)
+  EVT_ERASE_BACKGROUND(kess_mw::discard_erase_event_handler)
+  EVT_MOUSE_EVENTS(kess_mw::mouse_event_handler)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
+    : kess_frame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
+      shutdown_countdown(0),
+      parser_sink(this),
+      parser(&parser_sink),
+      update_timer(this, KESS_ID_UPDATE_TIMER),
+      save_timer(this, KESS_ID_SAVE_TIMER),
+      ping_timer(this, KESS_ID_PING_TIMER) {
+  deferred_message.clear();
+  prefs_dirty = 0;
+  main_window = this;
+  login_state = 0;
+  ping_send_time = 0;
+  saved_scroll_position = 0;
+
+  input_window = new kess_input_window(this, wxID_ANY, "main input window");
+  main_display = new kess_main_window(this, wxID_ANY, "");
+  current_display = main_display;
+  menu_bar = new wxMenuBar;
+
+  direction_buttons = new kess_direction_buttons(this, wxID_ANY, "direction buttons");
+  hint_buttons = new kess_hint_buttons(this, wxID_ANY, "hint buttons");
+  fkey_manager = new kess_fkey_manager(this, wxID_ANY, "function key buttons");
+  popup_manager = new kess_popup_manager(this, wxID_ANY, "popup manager");
+  channel_window = new kess_channel_window(this, wxID_ANY, "channel window");
+
+  group_display = new kess_group_display(this, wxID_ANY, "main group display");
+  main_display->set_group_display(group_display);
+  group_display->Hide();
+  status_display = new kess_status_display(this, wxID_ANY, "main status display");
+  status_bar = new kess_status_bar(this, wxID_ANY, "main status bar");
+  status_bar->Hide();
+
+  global_automap_frame = new kess_automap_frame("Embermoor Map");
+  automap_display = new kess_automap_display(this, wxID_ANY, "main automap");
+  main_display->set_automap_display(automap_display);
+  global_automap_display = automap_display;
+
+  newbie_quit_dialog = new kess_newbie_quit_dialog(this, wxID_ANY, "Quit Embermoor?");
+  save_quit_dialog = new kess_save_quit_dialog(this, wxID_ANY, "Save and Leave Embermoor?");
+  pgm_exit_dialog = new kess_pgm_exit_dialog(this, wxID_ANY, "Logoff Warning");
+  newbie_disconnect_dialog = new kess_newbie_disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
+  disconnect_dialog = new kess_disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
+
+  background_bitmap = nullptr;
+  background_width = background_height = -1;
+  last_client_width = last_client_height = -1;
+  login_time = 0;
+  last_command_time = 0;
+  logo_rect = {0, 0, 0, 0};
+  popup_menu_count = 0;
+  deferred_message_pending = 0;
+  reconnect_requested = 0;
+  channel_divert_active = 0;
+
+  SetMenuBar(menu_bar);
+  SetBackgroundColour(*wxBLACK);
+
+  input_window->line_edit.set_initial_font(nullptr);
+  input_window->SetFocus();
+  main_display->set_initial_font(nullptr);
+
+  set_automap_dock_state();
+  set_group_display_dock_state();
+  enable_automap();
+  direction_buttons->initial_setup();
+  enable_menu_items();
+  resize();
+  Refresh();
+
+  mw_constructor_finished = 1;
+  update_timer.Start(20);
+  ping_timer.Start(15000);
+  save_timer.Start(300000);
+}
+
+kess_mw::~kess_mw() {
+  deferred_message.clear();
+  ping_timer.Stop();
+  save_timer.Stop();
+  update_timer.Stop();
+  connection.disconnect_close();
+  if (main_window == this) {
+    main_window = nullptr;
+    mw_constructor_finished = 0;
+  }
+  // The floating automap frame has no parent; it goes with the main frame.
+  if (global_automap_frame) {
+    if (automap_display && automap_display->GetParent() == global_automap_frame) automap_display = nullptr;
+    global_automap_frame->Destroy();
+    global_automap_frame = nullptr;
+    global_automap_display = nullptr;
+  }
+}
+
+// The settings that shape the layout, with the character record's defaults
+// until the preference accessors are in place.
+kess_layout_input kess_mw::read_layout_settings() {
+  kess_layout_input in;
+  GetClientSize(&in.client_width, &in.client_height);
+  in.last_client_width = last_client_width;
+  in.last_client_height = last_client_height;
+  in.layout = KESS_LAYOUT_LEFT_BOTTOM;
+  in.direction_buttons_on = 0;
+  in.hint_buttons_on = 1;
+  in.button_block_width = direction_buttons->get_min_xsize();
+  in.button_block_height = direction_buttons->get_min_ysize();
+  in.automap_docked = 1;
+  in.automap_enabled = 1;
+  in.automap_width = automap_display->get_x_size();
+  in.automap_height = automap_display->get_y_size();
+  in.group_status = 1;
+  in.group_height = group_display->get_ysize();
+  in.fkey_buttons_on = 0;
+  in.fkey_width = fkey_manager->calc_min_xsize(kess_button_row_height);
+  in.popup_buttons_on = 1;
+  in.status_bar_on = 1;
+  in.input_height = 48;
+  in.hp_bar_on = 1;
+  in.enemy_hp_bar_on = 1;
+  in.experience_on = 1;
+  in.logged_in = login_state == 2;
+  in.channel_window_on = 0;
+  in.channel_height_percent = 25;
+  return in;
+}
+
+void kess_mw::resize() {
+  const kess_layout_input in = read_layout_settings();
+  redraw_background(0);
+  if (!in.automap_docked) {
+    const int aw = automap_display->get_x_size(), ah = automap_display->get_y_size();
+    global_automap_frame->SetClientSize(aw, ah);
+    automap_display->SetSize(0, 0, aw, ah);
+  }
+  apply_layout(kess_compute_layout(in));
+}
+
+void kess_mw::apply_layout(const kess_layout& l) {
+  direction_buttons->Show(l.direction_buttons_shown != 0);
+  hint_buttons->Show(l.hint_buttons_shown != 0);
+  if (l.direction_buttons.placed) direction_buttons->place(l.direction_buttons.rect);
+  if (l.hint_buttons.placed) hint_buttons->place(l.hint_buttons.rect);
+  if (l.automap.placed) automap_display->place(l.automap.rect);
+  if (l.group_display.placed) {
+    group_display->place(l.group_display.rect);
+    group_display->repaint();
+  }
+  fkey_manager->Show(l.fkey_shown != 0);
+  if (l.fkey_manager.placed) fkey_manager->place(l.fkey_manager.rect);
+  popup_manager->Show(l.popup_shown != 0);
+  if (l.popup_manager.placed) popup_manager->place(l.popup_manager.rect);
+  if (l.status_bar.placed) {
+    status_bar->place(l.status_bar.rect);
+    status_bar->repaint();
+  }
+  input_window->place(l.input_window);
+  status_display->border_flags = 15;
+  status_display->show_hp = l.status_show_hp;
+  status_display->show_experience = l.status_show_experience;
+  status_display->show_enemy = l.status_show_enemy;
+  if (l.status_display.placed) {
+    status_display->place(l.status_display.rect);
+    status_display->repaint();
+  }
+  channel_window->Show(l.channel_window.placed != 0);
+  if (l.channel_window.placed) channel_window->place(l.channel_window.rect);
+  main_display->place(l.main_display);
+  main_display->enable_scrolling();
+}
+
+void kess_mw::OnResize(wxSizeEvent& event) {
+  (void)event;
+  if (!mw_constructor_finished) {
+    KESS_LOG(2, "kess_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+    return;
+  }
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  if (w == last_client_width && h == last_client_height) {
+    KESS_LOG(2, "kess_mw::OnResize() - ignoring double resize.\n");
+    return;
+  }
+  if (w != 0 && h != 0) {
+    last_client_width = w;
+    last_client_height = h;
+  }
+  resize();
+  Refresh();
+}
+
+void kess_mw::set_automap_dock_state() {
+  const kess_layout_input in = read_layout_settings();
+  automap_display->Show(in.automap_enabled != 0);
+  if (!in.automap_docked) {
+    automap_display->Reparent(global_automap_frame);
+    automap_display->SetSize(0, 0, automap_display->get_x_size(), automap_display->get_y_size());
+    global_automap_frame->Show(in.automap_enabled != 0);
+    global_automap_frame->Refresh();
+  } else {
+    automap_display->Reparent(in.layout == KESS_LAYOUT_EMBEDDED ? main_display->text_area()
+                                                                : static_cast<wxWindow*>(this));
+    global_automap_frame->Hide();
+  }
+}
+
+void kess_mw::set_group_display_dock_state() {
+  const int layout = read_layout_settings().layout;
+  if (layout == KESS_LAYOUT_LEFT_TOP || layout == KESS_LAYOUT_LEFT_BOTTOM) {
+    group_display->Reparent(this);
+    group_display->set_display_mode(1);
+  } else {
+    group_display->Reparent(main_display->text_area());
+    group_display->set_display_mode(2);
+  }
+}
+
+void kess_mw::enable_automap() {
+  const kess_layout_input in = read_layout_settings();
+  if (in.automap_enabled) {
+    if (!in.automap_docked) global_automap_frame->Show();
+    automap_display->Show();
+  } else {
+    automap_display->Hide();
+    global_automap_frame->Hide();
+  }
+}
+
+void kess_mw::set_automap_display_enable(int enable) {
+  // The setting itself is stored once the preference accessors exist.
+  (void)enable;
+  enable_menu_items();
+  enable_automap();
+  resize();
+}
+
+void kess_mw::global_font_resync() {
+  main_display->change_font();
+  input_window->line_edit.change_font();
+  channel_window->change_font();
+  popup_manager->change_font();
+  automap_display->change_font();
+}
+
+void kess_mw::button_font_resync() {
+  channel_window->change_button_font();
+  popup_manager->change_button_font();
+  status_display->change_button_font();
+  status_bar->change_button_font();
+  group_display->change_button_font();
+  automap_display->change_button_font();
+  hint_buttons->change_theme();
+  fkey_manager->change_theme();
+}
+
+void kess_mw::global_change_theme(int redraw) {
+  if (redraw) redraw_background(1);
+  hint_buttons->change_theme();
+  direction_buttons->change_theme();
+  fkey_manager->change_theme();
+  popup_manager->change_theme();
+  automap_display->change_theme();
+  status_display->change_theme();
+  channel_window->change_theme();
+  resize();
+  Refresh();
+}
+
+void kess_mw::reset_scrollbars() { main_display->enable_scrolling(); }
+
+void kess_mw::repaint_status_bar() { status_bar->repaint(); }
+
+int kess_mw::has_mouse_selection() { return 0; }
+
+void kess_mw::clear_mouse_selection() {}
+
+void kess_mw::toggle_popup_window(int index) {
+  if (login_state != 2) return;
+  (void)index;
+}
+
+// Menus are built by the menu code; until then the bar stays empty.
+void kess_mw::enable_menu_items() {}
+
+// The frame's own background; the panels cover most of it.
+void kess_mw::redraw_background(int force) { (void)force; }
+
+void kess_mw::repaint_handler(wxPaintEvent& event) {
+  (void)event;
+  wxPaintDC dc(this);
+}
+
+void kess_mw::discard_erase_event_handler(wxEraseEvent& event) { (void)event; }
+
+void kess_mw::mouse_event_handler(wxMouseEvent& event) { event.Skip(); }

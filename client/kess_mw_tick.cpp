@@ -1,0 +1,143 @@
+// The main frame's heartbeat: the 20 ms tick, the ping and save timers,
+// closing the frame, the orderly exit and handing the focus back to the
+// command line.
+#include <wx/utils.h>
+
+#include <cstdlib>
+
+#include "kess_debug_log.h"
+#include "kess_embedded_window.h"
+#include "kess_mw.h"
+#include "kess_thread.h"
+#include "tconfig.h"
+
+int force_transfer_focus = 0;
+
+void kess_mw::OnTimer(wxTimerEvent& event) {
+  (void)event;
+  if (!mw_constructor_finished) {
+    KESS_LOG(2, "kess_mw::OnTimer() - constructor not finished?\n");
+    return;
+  }
+  if (force_transfer_focus) {
+    input_window->SetFocus();
+    Raise();
+    force_transfer_focus = 0;
+  }
+  socket_handler();
+  // Every running animation advances by the nominal 20 ms, whatever time passed.
+  kess_embedded_window::animation_update(20);
+  if (login_state == 2 && prefs_dirty) {
+    // The preference report goes out here once it is built.
+    prefs_dirty = 0;
+  }
+  if (deferred_message_pending) {
+    display_set_default_colors();
+    display_write(deferred_message.get_text());
+    main_display->refresh_display();
+    deferred_message.clear();
+    deferred_message_pending = 0;
+  }
+  if (reconnect_requested) {
+    reconnect_requested = 0;
+    socket_connect(0);
+  }
+  // A partial line is forced out on the third consecutive tick that finds it.
+  if (main_display->trigger_pending()) {
+    if (force_trigger_counter++ >= 2) {
+      main_display->force_trigger_line();
+      force_trigger_counter = 0;
+    }
+  } else {
+    force_trigger_counter = 0;
+  }
+
+  if (shutdown_countdown > 0) {
+    shutdown_countdown--;
+    if (shutdown_countdown == 0) {
+      KESS_LOG(2, "kess_mw::shutdown - exit forced.\n");
+      std::exit(0);
+    }
+  }
+  if (shutdown_countdown == 1) {
+    KESS_LOG(2, "kess_mw::shutdown - requested exit\n");
+    popup_manager->clear();
+    save_system_config();
+    Destroy();
+    KESS_LOG(2, "kess_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
+    std::exit(0);
+  }
+}
+
+void kess_mw::PingTimer(wxTimerEvent& event) {
+  (void)event;
+  if (login_state != 2) return;
+  socket_send_command("tqping");
+  ping_send_time = kess_gettimeofday_useconds();
+}
+
+void kess_mw::SaveTimer(wxTimerEvent& event) {
+  (void)event;
+  if (popup_manager) popup_manager->save_positions();
+  save_system_config();
+}
+
+void kess_mw::OnClose(wxCloseEvent& event) {
+  if (shutdown_countdown != 1 && event.CanVeto()) {
+    event.Veto();
+    verify_program_exit();
+    return;
+  }
+  popup_manager->clear();
+  save_system_config();
+  Destroy();
+}
+
+// The exit decision; the exit dialogs that ask first are not built yet, so
+// a logged-in character is asked to leave the game and the client exits.
+void kess_mw::verify_program_exit() {
+  KESS_LOG(2, "kess_mw::verify_program_exit()\n");
+  if ((connection.get_connection_status() & 8) && login_state == 2) socket_send_command("quit -check");
+  system_shutdown_handler();
+}
+
+void kess_mw::OnFocusGot(wxFocusEvent& event) {
+  (void)event;
+  input_window->SetFocus();
+}
+
+void kess_mw::system_shutdown_handler() {
+  KESS_LOG(2, "kess_mw system_shutdown_handler.\n");
+  shutdown_countdown = 10;
+}
+
+int transfer_focus_main(wxWindow* w) {
+  if (!w) {
+    KESS_LOG(2, "Error in transfer_focus_main() - null w?\n");
+    return 0;
+  }
+  wxWindow* parent = w->GetParent();
+  for (wxWindow* at = w; at; at = at->GetParent()) {
+    if (main_window && at == main_window) {
+      main_window->input_window->SetFocus();
+      main_window->Raise();
+      force_transfer_focus = 1;
+      return 1;
+    }
+    if (at->GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT) return 0;
+  }
+  if (!parent) return 0;
+  parent->SetFocus();
+  return 1;
+}
+
+void kess_mw::display_write(const char* text) {
+  if (text) main_display->write(text);
+}
+
+void kess_mw::display_set_default_colors() {
+  main_display->enable_scrolling();
+  main_display->reset_colors();
+  main_display->write("\n");
+  parser.reset_to_text();
+}

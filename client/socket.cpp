@@ -1,0 +1,210 @@
+// The game connection: connecting with the identification line, closing with
+// the panels reset, queuing lines for the server and the socket handler that
+// the tick calls to read and write. There is no network thread.
+#include <netinet/in.h>
+
+#include <cstring>
+
+#include "buffer.h"
+#include "kess_debug_log.h"
+#include "kess_mw.h"
+#include "kess_network_socket.h"
+#include "tconfig.h"
+#include "socket_queue.h"
+
+const char* connect_address = EMBERMOOR_GAME_HOST;
+int connect_port = 3102;
+
+namespace {
+
+constexpr int connect_timeout_ms = 5000;
+constexpr int read_block = 10000;
+constexpr int state_connected = 8;
+
+// The version the server reads in the identification line.
+constexpr const char* client_version = "1.096-mac-rc4";
+
+}  // namespace
+
+void kess_mw::socket_connect(int port) {
+  // A port that cannot exist is taken as no port given, never wrapped into another.
+  if (port < 1 || port > 65535) port = connect_port;
+  connection.enable_ssl();
+  hint_buttons->disable_cmd_buttons();
+  display_set_default_colors();
+  display_write("\n");
+  display_write("Connecting to server...\n");
+
+  sockaddr_in address;
+  std::memset(&address, 0, sizeof address);
+  if (!kess_dns_blocking_lookup(connect_address, &address)) {
+    socket_disconnect("Unable to look up address for game server.");
+    main_display->refresh_display();
+    return;
+  }
+  KESS_LOG(2, "kess_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", connect_address, port);
+
+  // The certificate must be issued for the host name we asked for.
+  connection.set_ssl_host_name(connect_address);
+  // Anything but 1 is a failure: a TLS object that could not be made (TLS
+  // start-up failed) leaves the socket half-open, and it would never come up.
+  if (connection.blocking_connect(&address, port, connect_timeout_ms) != 1) {
+    connection.disconnect_close();
+    socket_disconnect("Unable to connect to server.");
+    main_display->refresh_display();
+    return;
+  }
+  KESS_LOG(2, "kess_mw::socket_connect() - socket connect ok.\n");
+
+  parser.parse_state = kess_stream_parser::state_text;
+  socket_queue_clear();
+  // Loading the settings makes a provisional identifier; never send an empty one.
+  if (!global_uuid[0]) create_default_uuid();
+  Buffer line;
+  line.add("_Tessary ");
+  line.add(global_uuid);
+  line.add(" ");
+  line.add(client_version);
+  socket_send_command(line.get_text());
+
+  main_display->refresh_display();
+  input_window->line_edit.swap_history(1);
+}
+
+void kess_mw::socket_disconnect(const char* reason) {
+  connection.disconnect_close();
+  // A later tick must not report this connection as lost a second time.
+  socket_seen_connected = 0;
+  parser.parse_state = kess_stream_parser::state_text;
+  socket_queue_clear();
+  input_window->line_edit.swap_history(0);
+  login_state = 0;
+  SetTitle("Embermoor");
+  enable_automap();
+  fkey_manager->enable_buttons(false);
+  status_bar->reset();
+  status_display->reset();
+  status_display->repaint();
+  group_display->reset();
+
+  main_display->set_color(0, 55);
+  display_write("\n\n");
+  display_write(reason);
+  display_write("\n\n");
+  display_write("To log in again, type '");
+  main_display->set_color(1, 51);
+  display_write("connect");
+  main_display->set_color(0, 55);
+  display_write("' or use the ");
+  main_display->set_color(1, 51);
+  display_write("File / Connect");
+  main_display->set_color(0, 55);
+  display_write(" menu option.\n");
+  display_write("\n");
+  main_display->refresh_display();
+
+  direction_buttons->disable();
+  hint_buttons->disable_cmd_buttons();
+  hint_buttons->enable_disconnected_buttons();
+  automap_display->full_clear();
+  popup_manager->clear();
+  resize();
+  Refresh();
+}
+
+void kess_mw::socket_send_command(const char* text) { socket_queue_line(text); }
+
+void kess_mw::socket_handler() {
+  if (!socket_startup_done) {
+    socket_startup_done = 1;
+    socket_connect(0);
+  }
+  const int status = connection.get_connection_status();
+  if (!socket_seen_connected) {
+    if (status & state_connected) socket_seen_connected = 1;
+    return;
+  }
+  if (!(status & state_connected)) {
+    KESS_LOG(1, "kess_mw::socket_handler() - abnormal connection failure?\n");
+    socket_disconnect("Connection to server lost.");
+    return;
+  }
+
+  // Everything the server has sent is handled before anything is written.
+  char buffer[read_block];
+  for (;;) {
+    const int got = connection.nonblocking_read(buffer, read_block);
+    if (got == 0) break;
+    if (got < 0) {
+      socket_disconnect(connection.read_error == 0 ? "Connection closed by server."
+                                                         : "Connection to server lost.");
+      return;
+    }
+    process_socket_data(buffer, got);
+    // A tag handled above may have closed the connection.
+    if (!(connection.get_connection_status() & state_connected)) return;
+  }
+
+  if (socket_write_offset >= 1) {
+    const int wrote = connection.nonblocking_write(socket_write_buffer, socket_write_offset);
+    if (wrote < 0) {
+      socket_disconnect("Connection to server lost.");
+      return;
+    }
+    socket_queue_consume(wrote);
+  }
+}
+
+void kess_mw::socket_clear_all_queues() {
+  parser.parse_state = kess_stream_parser::state_text;
+  socket_queue_clear();
+}
+
+void kess_mw::socket_shutdown() {
+  if (!main_window) return;
+  main_window->connection.disconnect_close();
+  main_window->socket_clear_all_queues();
+}
+
+void kess_mw::start_reconnect() {
+  if (main_window) main_window->reconnect_requested = 1;
+}
+
+// ---------------------------------------------------------------- stream
+
+void kess_mw::process_socket_data(const char* data, int len) {
+  clear_all_displays_changed_flag();
+  parser.process(data, len);
+  update_all_displays_changed_flag();
+}
+
+void kess_mw::stream_sink::stream_text(const char* text, int count) { frame->display_socket_data(text, count); }
+
+void kess_mw::stream_sink::stream_tag(const char* name, const char* data, int length) {
+  frame->process_tagged_data(name, data, length);
+}
+
+void kess_mw::stream_sink::stream_local_echo(int on) {
+  if (on)
+    frame->enable_local_echo();
+  else
+    frame->disable_local_echo();
+}
+
+void kess_mw::stream_sink::stream_bell() { wxBell(); }
+
+void kess_mw::stream_sink::stream_warning(const char* text) { KESS_LOG(2, "%s", text); }
+
+void kess_mw::clear_all_displays_changed_flag() {
+  main_display->changed = 0;
+  channel_window->clear_changed_flags();
+}
+
+void kess_mw::update_all_displays_changed_flag() {
+  if (main_display->changed) main_display->refresh_display();
+  channel_window->update_changed_displays();
+}
+
+void kess_mw::enable_local_echo() { input_window->line_edit.enable_echo(); }
+
+void kess_mw::disable_local_echo() { input_window->line_edit.disable_echo(); }

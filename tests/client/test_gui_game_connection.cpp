@@ -1,0 +1,166 @@
+// The real main frame against the scripted TLS game server on 127.0.0.1:
+// connecting on the first tick, the identification line, what the server
+// sends, and every way the connection ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui_test.h"
+#include "kess_mw.h"
+#include "kess_ssl.h"
+#include "kess_test_net.h"
+#include "socket_queue.h"
+#include "tconfig.h"
+#include "temp_home.h"
+
+namespace {
+
+const char* const identification_suffix = " 1.096-mac-rc4\n";
+
+class GameConnection : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    kess_test::trust_test_ca();
+    ASSERT_EQ(kess_ssl_startup(), 1);
+  }
+
+  // A frame whose tick is driven by hand, connecting to `port`.
+  void open_frame(int port) {
+    connect_port = port;
+    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
+    frame->update_timer.Stop();
+    frame->Show();
+  }
+  void TearDown() override {
+    if (frame) {
+      frame->socket_disconnect("test over");
+      frame->Destroy();
+      kess_test::pump_events(20);
+    }
+    connect_port = 3102;
+  }
+  void tick() {
+    wxTimerEvent event(frame->update_timer);
+    frame->OnTimer(event);
+  }
+  // Ticks until the main display shows text, or about two seconds pass.
+  bool tick_until_shown(const std::string& text) {
+    for (int i = 0; i < 100; i++) {
+      if (shown().find(text) != std::string::npos) return true;
+      tick();
+      kess_test::pump_events(20);
+    }
+    return shown().find(text) != std::string::npos;
+  }
+  const std::string& shown() { return frame->main_display->shown; }
+  std::string identification() { return std::string("_Tessary ") + global_uuid + identification_suffix; }
+
+  kess_test::temp_home home;
+  kess_mw* frame = nullptr;
+};
+
+kess_test::server_options tls_options(kess_test::test_cert cert = kess_test::test_cert::good) {
+  kess_test::server_options o;
+  o.tls = true;
+  o.cert = cert;
+  return o;
+}
+
+TEST_F(GameConnection, FirstTickConnectsAndTheNextSendsTheIdentificationLine) {
+  kess_test::script s;
+  s.expect("\n").send("Welcome \x1b[1mtraveller\x1b[0m;shp;1 2 3;ehp;;tpong;\r\n").hold();
+  kess_test::script_server server(s, tls_options());
+  open_frame(server.port());
+
+  tick();  // connects and sees the connection up; reads and writes nothing yet
+  EXPECT_NE(shown().find("Connecting to server...\n"), std::string::npos);
+  EXPECT_EQ(frame->input_window->line_edit.history_set, 1);
+  ASSERT_TRUE(server.wait_accepted(1, 2000));
+  kess_test::pump_events(100);
+  EXPECT_EQ(server.received(), "");
+  EXPECT_EQ(std::string(global_uuid).rfind("DFLT", 0), 0u);
+
+  tick();
+  ASSERT_TRUE(server.wait_received("\n", 2000));
+  EXPECT_EQ(server.received(), identification());
+
+  // Text runs reach the display; tags are taken out of the text.
+  EXPECT_TRUE(tick_until_shown("Welcome \x1b[1mtraveller\x1b[0m\r\n")) << shown();
+
+  // The ping is not sent before login.
+  wxTimerEvent ping(frame->ping_timer);
+  frame->PingTimer(ping);
+  tick();
+  kess_test::pump_events(100);
+  EXPECT_EQ(server.received(), identification());
+}
+
+TEST_F(GameConnection, RefusedConnectionIsReported) {
+  open_frame(kess_test::unused_port());
+  tick();
+  EXPECT_NE(shown().find("Unable to connect to server."), std::string::npos) << shown();
+  EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
+}
+
+TEST_F(GameConnection, UntrustedServerIsRefused) {
+  kess_test::script s;
+  s.hold();
+  kess_test::script_server server(s, tls_options(kess_test::test_cert::untrusted_ca));
+  open_frame(server.port());
+  tick();
+  EXPECT_NE(shown().find("Unable to connect to server."), std::string::npos) << shown();
+}
+
+TEST_F(GameConnection, EndingsShowTheirReasonOnce) {
+  struct row {
+    const char* what;
+    void (*finish)(kess_test::script&);
+    const char* reason;
+  } rows[] = {
+      {"orderly close", [](kess_test::script& s) { s.close(); }, "Connection closed by server."},
+      {"dropped connection", [](kess_test::script& s) { s.reset(); }, "Connection to server lost."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    kess_test::script s;
+    s.expect("\n").send("bye\r\n");
+    r.finish(s);
+    kess_test::script_server server(s, tls_options());
+    open_frame(server.port());
+    EXPECT_TRUE(tick_until_shown(r.reason)) << shown();
+    EXPECT_NE(shown().find("bye\r\n"), std::string::npos);
+    EXPECT_EQ(frame->login_state, 0);
+    EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
+    // No second banner on later ticks.
+    for (int i = 0; i < 5; i++) tick();
+    EXPECT_EQ(shown().find("To log in again"), shown().rfind("To log in again"));
+    TearDown();
+    frame = nullptr;
+  }
+}
+
+TEST_F(GameConnection, DisconnectingByHandShowsOneBannerAndReconnectWorks) {
+  kess_test::script s;
+  s.expect("\n").hold();
+  kess_test::script_server server(s, tls_options());
+  open_frame(server.port());
+  tick();
+  tick();
+  ASSERT_TRUE(server.wait_received("\n", 2000));
+  frame->socket_disconnect("Disconnecting.");
+  for (int i = 0; i < 5; i++) tick();
+  EXPECT_EQ(shown().find("Connection to server lost."), std::string::npos) << shown();
+
+  // A requested reconnect connects on the next tick; the line goes out two
+  // ticks later, once the handler has seen the new connection up.
+  kess_mw::start_reconnect();
+  for (int i = 0; i < 3; i++) tick();
+  EXPECT_TRUE(server.wait_received(identification() + identification(), 2000)) << server.received();
+
+  // A port above 65535 is no port: the default one is used, not a wrapped one.
+  frame->socket_disconnect("Disconnecting.");
+  frame->socket_connect(65536 + 1);  // wrapped, it would be port 1
+  EXPECT_TRUE(frame->connection.get_connection_status() & 8) << shown();
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The main frame in a real wx application: construction, layout, the tick,
+// the stream parser's outputs, closing and focus hand-over.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+
+#include <string>
+
+#include "gui_test.h"
+#include "kess_mw.h"
+#include "socket_queue.h"
+
+namespace {
+
+class MainFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Connects go to a port where nothing listens.
+    connect_port = 1;
+    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
+    frame->Show();
+    kess_test::pump_events(50);
+  }
+  void TearDown() override {
+    frame->shutdown_countdown = 0;
+    frame->Destroy();
+    kess_test::pump_events(20);
+    connect_port = 3102;
+  }
+  const std::string& shown() { return frame->main_display->shown; }
+  kess_mw* frame = nullptr;
+};
+
+TEST_F(MainFrame, ConstructionSetsGlobalsTimersAndLayout) {
+  EXPECT_EQ(main_window, frame);
+  EXPECT_EQ(mw_constructor_finished, 1);
+  EXPECT_EQ(frame->current_display, frame->main_display);
+  EXPECT_TRUE(frame->update_timer.IsRunning());
+  EXPECT_EQ(frame->update_timer.GetInterval(), 20);
+  EXPECT_EQ(frame->ping_timer.GetInterval(), 15000);
+  EXPECT_EQ(frame->save_timer.GetInterval(), 300000);
+  EXPECT_EQ(frame->group_display->GetName(), "main group display");
+  EXPECT_EQ(global_automap_display, frame->automap_display);
+  EXPECT_EQ(frame->pgm_exit_dialog->GetTitle(), "Logoff Warning");
+
+  // The panels sit where the layout arithmetic puts them.
+  frame->SetClientSize(900, 650);
+  kess_test::pump_until([&] { return frame->last_client_width == 900; }, 2000);
+  const kess_layout l = kess_compute_layout(frame->read_layout_settings());
+  EXPECT_EQ(frame->input_window->GetRect(), wxRect(l.input_window.x, l.input_window.y, l.input_window.width,
+                                                   l.input_window.height));
+  EXPECT_EQ(frame->main_display->GetRect(), wxRect(l.main_display.x, l.main_display.y, l.main_display.width,
+                                                   l.main_display.height));
+  EXPECT_EQ(l.width, 900);
+}
+
+// No TLS start-up has run in this process, so the connect cannot make its TLS
+// object: that must fail the connect, not leave it hanging.
+TEST_F(MainFrame, FirstTickConnectsByItselfAndReportsFailure) {
+  EXPECT_TRUE(kess_test::pump_until(
+      [&] { return shown().find("Unable to connect to server.") != std::string::npos; }, 8000))
+      << shown();
+  EXPECT_NE(shown().find("Connecting to server..."), std::string::npos);
+  EXPECT_NE(shown().find("To log in again, type 'connect' or use the File / Connect menu option.\n"),
+            std::string::npos);
+  EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
+  EXPECT_EQ(frame->login_state, 0);
+}
+
+TEST_F(MainFrame, StreamOutputsReachDisplayAndCommandLine) {
+  frame->main_display->shown.clear();
+  const std::string wire = "Hello;;world;tping;\xff\xfe\x01" "secret";
+  frame->process_socket_data(wire.data(), int(wire.size()));
+  EXPECT_EQ(shown(), "Hello;world\nsecret");
+  EXPECT_EQ(frame->input_window->line_edit.echo, 0);
+  const std::string again = "\xff\xfd\x01";
+  frame->process_socket_data(again.data(), int(again.size()));
+  EXPECT_EQ(frame->input_window->line_edit.echo, 1);
+
+  // A client message resets the parser to plain text.
+  frame->process_socket_data(";sopen;half", 11);
+  frame->display_set_default_colors();
+  EXPECT_EQ(frame->parser.parse_state, kess_stream_parser::state_text);
+  EXPECT_STREQ(frame->parser.start_tag_name, "");
+}
+
+TEST_F(MainFrame, PingOnlyWhenLoggedIn) {
+  socket_queue_clear();
+  wxTimerEvent tick(frame->ping_timer);
+  frame->PingTimer(tick);
+  EXPECT_EQ(socket_write_offset, 0);
+  frame->login_state = 2;
+  frame->PingTimer(tick);
+  EXPECT_EQ(std::string(socket_write_buffer, size_t(socket_write_offset)), "tqping\n");
+  EXPECT_GT(frame->ping_send_time, 0);
+  frame->login_state = 0;
+  socket_queue_clear();
+}
+
+TEST_F(MainFrame, CloseBoxStartsTheOrderlyExit) {
+  wxCloseEvent close(wxEVT_CLOSE_WINDOW);
+  close.SetCanVeto(true);
+  frame->OnClose(close);
+  EXPECT_TRUE(close.GetVeto());
+  EXPECT_EQ(frame->shutdown_countdown, 10);
+  // A second request starts the count again.
+  frame->shutdown_countdown = 4;
+  frame->system_shutdown_handler();
+  EXPECT_EQ(frame->shutdown_countdown, 10);
+}
+
+TEST_F(MainFrame, FocusHandOver) {
+  EXPECT_EQ(transfer_focus_main(nullptr), 0);
+
+  force_transfer_focus = 0;
+  wxButton* button = new wxButton(frame->hint_buttons, wxID_ANY, "b");
+  EXPECT_EQ(transfer_focus_main(button), 1);
+  EXPECT_EQ(force_transfer_focus, 1);
+  kess_test::pump_until([] { return force_transfer_focus == 0; }, 2000);
+  EXPECT_EQ(force_transfer_focus, 0);
+
+  // A window inside a floating frame keeps the focus.
+  wxFrame* popup = new wxFrame(frame, wxID_ANY, "popup", wxDefaultPosition, wxDefaultSize,
+                               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
+  wxButton* inner = new wxButton(popup, wxID_ANY, "in");
+  EXPECT_EQ(transfer_focus_main(inner), 0);
+  popup->Destroy();
+}
+
+}  // namespace
