@@ -3,22 +3,16 @@
 
 #include "kess_debug_log.h"
 #include "kess_gui_app.h"
+#include "kess_ssl.h"
 
 wxIconBundle kess_gui_app::global_frame_icons;
 int kess_gui_app::global_frame_icons_built = 0;
 
-namespace {
-
-// PLACEHOLDER until the TLS context lands: stands in for kess_ssl_startup()
-// and reports success. The TLS context's owner replaces this call with the
-// real kess_ssl_startup().
-int kess_ssl_startup_placeholder() { return 1; }
-
-}  // namespace
-
 int kess_gui_app::kess_gui_app_network_startup() {
+  // Writes to a closed socket then fail with an error code instead of
+  // ending the process.
   std::signal(SIGPIPE, SIG_IGN);
-  if (kess_ssl_startup_placeholder()) return 1;
+  if (kess_ssl_startup()) return 1;
   KESS_LOG(1, "Boot failed, SSL startup is broken.\n");
   return 0;
 }
