@@ -10,6 +10,7 @@
 #include "gui_test.h"
 #include "kess_frame.h"
 #include "kess_gui_app.h"
+#include "kess_ssl.h"
 
 namespace {
 
@@ -55,4 +56,14 @@ TEST(KessGuiApp, NetworkStartupIgnoresSigpipe) {
   EXPECT_EQ(write(fds[0], "x", 1), -1);  // the process survives
   EXPECT_EQ(errno, EPIPE);
   close(fds[0]);
+}
+
+TEST(KessGuiApp, FailedTlsStartupIsReportedAndSigpipeStaysIgnored) {
+  std::signal(SIGPIPE, SIG_DFL);
+  kess_ssl_set_rsa_chain_file("/nonexistent/chain.pem");
+  EXPECT_EQ(kess_gui_app::kess_gui_app_network_startup(), 0);
+  kess_ssl_set_rsa_chain_file(nullptr);
+  struct sigaction now;
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
