@@ -30,6 +30,12 @@ struct progress_log {
   std::string data;
   int stop_after = -1;  // the data callback says stop once this many bytes came
 
+  // "first..last" call as received/expected, or "none".
+  std::string summary() const {
+    if (calls.empty()) return "none";
+    auto one = [](const std::pair<int, int>& c) { return std::to_string(c.first) + "/" + std::to_string(c.second); };
+    return one(calls.front()) + ".." + one(calls.back());
+  }
   static void on_progress(void* c, int received, int expected) {
     static_cast<progress_log*>(c)->calls.emplace_back(received, expected);
   }
@@ -91,30 +97,31 @@ TEST_F(HttpDownloader, CannedResponses) {
     int result;
     const char* body;  // file content or data handed over; null: no file left
     const char* logged;
+    const char* progress;  // first and last progress call; null: not checked
   } cases[] = {
       {"no length, server closes", script().expect(request_end).send("HTTP/1.0 200 OK\r\n\r\nall of it").close(), 1,
-       "all of it", nullptr},
+       "all of it", nullptr, "0/-1..9/-1"},
       {"chunked", script().expect(request_end).send(chunked + "4\r\nabcd\r\n2\r\nef\r\n0\r\n\r\n").hold(), 1,
-       "abcdef", nullptr},
+       "abcdef", nullptr, "0/-1..6/-1"},
       {"404", script().expect(request_end).send("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!").hold(), 0,
-       nullptr, "download failed"},
+       nullptr, "download failed", "none"},
       {"reset mid-body", script().expect(request_end).send(head_10 + "01234").pause(50).reset(), 0, nullptr,
-       "blocking read failed"},
+       "blocking read failed", nullptr},
       {"orderly close mid-body", script().expect(request_end).send(head_10 + "01234").close(), 0, nullptr,
-       "blocking read failed"},
+       "blocking read failed", "0/10..5/10"},
       {"close inside a chunked body", script().expect(request_end).send(chunked + "4\r\nabcd\r\n").close(), 0, nullptr,
-       "blocking read failed"},
+       "blocking read failed", "0/-1..4/-1"},
       {"close before any response", script().expect(request_end).close(), 0, nullptr,
-       "connection closed before a complete response arrived."},
+       "connection closed before a complete response arrived.", "none"},
       {"close inside the head", script().expect(request_end).send("HTTP/1.1 200 OK\r\nContent-Le").close(), 0,
-       nullptr, "connection closed before a complete response arrived."},
+       nullptr, "connection closed before a complete response arrived.", "none"},
       {"stall after part of the body", script().expect(request_end).send(head_10 + "012").hold(), 0, nullptr,
-       "no data moved for '300' ms, giving up."},
+       "no data moved for '300' ms, giving up.", "0/10..3/10"},
       {"stall before any response", script().expect(request_end).hold(), 0, nullptr,
-       "no data moved for '300' ms, giving up."},
+       "no data moved for '300' ms, giving up.", "none"},
       {"second response in the same stream",
        script().expect(request_end).send(head_10 + "0123456789" + head_10 + "abcdefghij").hold(), 1, "0123456789",
-       nullptr},
+       nullptr, "0/10..10/10"},
   };
   for (const auto& c : cases) {
     for (int callback_mode = 0; callback_mode < 2; callback_mode++) {
@@ -125,10 +132,11 @@ TEST_F(HttpDownloader, CannedResponses) {
       kess_http_downloader d;
       d.stall_timeout_ms = 300;
       progress_log p;
+      d.progress_callback = &progress_log::on_progress;
+      d.callback_context = &p;
       int result;
       if (callback_mode) {
         d.data_callback = &progress_log::on_data;
-        d.callback_context = &p;
         EXPECT_NE(d.set_connection("127.0.0.1", server.port(), 0), 0);
         result = d.download("files.test", "/x");
       } else {
@@ -147,6 +155,9 @@ TEST_F(HttpDownloader, CannedResponses) {
       }
       if (c.logged) {
         EXPECT_TRUE(seen.has(c.logged)) << seen.text();
+      }
+      if (c.progress) {
+        EXPECT_EQ(p.summary(), c.progress);
       }
       EXPECT_EQ(d.socket.get_connection_status(), KESS_TCP_CLOSED);
     }
