@@ -60,7 +60,7 @@ void add_span(Buffer& out, const char* begin, const char* end) {
 
 int insult_abbrev(const char* text, const char* abbr) {
   if (!text || !abbr) return 0;
-  return any_word(text, [abbr](const char* w) { return is_abbrev(abbr, w) != 0; });
+  return any_word(text, [abbr](const char* w) { return !is_overlong(w) && is_abbrev(abbr, w) != 0; });
 }
 
 int allword_abbrev(const char* text, const char* abbrs) {
@@ -71,7 +71,8 @@ int allword_abbrev(const char* text, const char* abbrs) {
 
 int multiword_is_abbrev(const char* abbr, const char* text, int min_len) {
   if (!abbr || !text) return 0;
-  return any_word(text, [abbr, min_len](const char* w) { return is_abbrev(abbr, w, min_len) != 0; });
+  return any_word(text,
+                  [abbr, min_len](const char* w) { return !is_overlong(w) && is_abbrev(abbr, w, min_len) != 0; });
 }
 
 int insultcmp(const char* text, const char* word) {

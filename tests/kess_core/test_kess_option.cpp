@@ -46,6 +46,9 @@ TEST(WordInList, AbbreviationMinimumAndOverlongWords) {
   EXPECT_EQ(insultcmp(("a " + w399).c_str(), w399.c_str()), 1);
   EXPECT_EQ(insultcmp(("a " + w400).c_str(), w400.c_str()), 0);
   EXPECT_EQ(insult_abbrev(("a " + w400 + "z").c_str(), w400.c_str()), 0);
+  EXPECT_EQ(insult_abbrev(("a " + w399).c_str(), "qq"), 1);
+  EXPECT_EQ(insult_abbrev(("a " + w400).c_str(), "qq"), 0);
+  EXPECT_EQ(multiword_is_abbrev("qq", ("a " + w400).c_str(), 0), 0);
 }
 
 TEST(ExtractOption, Table) {
