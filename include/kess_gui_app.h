@@ -28,3 +28,5 @@ class kess_gui_app : public wxApp {
   static wxIconBundle global_frame_icons;
   static int global_frame_icons_built;
 };
+
+wxDECLARE_APP(kess_gui_app);

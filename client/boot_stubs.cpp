@@ -1,0 +1,23 @@
+// PLACEHOLDERS: each function below stands in for a boot step whose real code
+// has not landed yet and does nothing, or the least that lets the boot go on.
+// Delete a placeholder when its real
+// function lands (the linker reports the duplicate otherwise).
+#include "boot_stubs.h"
+
+#include "kess_images.h"
+
+// Placeholder: the real one maps every character outside printable ASCII to
+// a fixed 8-bit replacement; this one passes the UTF-8 bytes through.
+void wx_utf8_buffer_print(const wxString& in, Buffer& out) { out.add(in.utf8_str().data()); }
+
+// Placeholder: the real one builds the nine button and nine background themes.
+void initialize_themes() {}
+
+// Placeholder: the real one switches to the themes the settings name.
+void reset_theme() {}
+
+// Placeholder: the real one decodes the embedded PNG pictures.
+void construct_all_images() {}
+
+// Placeholder: the real one starts the sound-pack updater thread.
+void kess_soundpack::start_updater() {}

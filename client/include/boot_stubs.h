@@ -1,0 +1,23 @@
+// PLACEHOLDERS for boot steps whose real code is not in the tree yet. Each
+// function here does nothing, or the least that lets the boot go on. Whoever lands the real function deletes its
+// declaration here and its body in boot_stubs.cpp, and includes the real
+// header in main.cpp instead.
+#pragma once
+
+#include <wx/string.h>
+
+#include "buffer.h"
+
+// Appends the 8-bit form of a toolkit string to out.
+void wx_utf8_buffer_print(const wxString& in, Buffer& out);
+
+// Builds the button and background colour themes (before the settings load).
+void initialize_themes();
+// Makes the current themes follow the loaded settings.
+void reset_theme();
+
+// The sound-pack updater; start_updater starts its background thread.
+class kess_soundpack {
+ public:
+  static void start_updater();
+};
