@@ -55,10 +55,15 @@ TEST(KessFont, SharedFontsAreMonospaceAtTheirSizes) {
     EXPECT_GT(h, wi);
     EXPECT_EQ(wi, wm);
   }
-  int small_w = 0, large_w = 0;
-  global_button_small_font->GetCharacterSize('M', &small_w, nullptr);
-  global_button_large_font->GetCharacterSize('M', &large_w, nullptr);
-  EXPECT_LT(small_w, large_w);
+  // The monospace face is DejaVu Sans Mono (installed with the build
+  // dependencies) at the display's 96 pixels per inch.
+  int w = 0, h = 0;
+  global_font->GetCharacterSize('M', &w, &h);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 17);
+  global_button_small_font->GetCharacterSize('M', &w, &h);
+  EXPECT_EQ(w, 6);
+  EXPECT_EQ(h, 12);
 }
 
 TEST(KessFont, GlyphsAreWhiteOnBlackForPrintableCharactersOnly) {

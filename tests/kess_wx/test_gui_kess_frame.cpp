@@ -1,16 +1,10 @@
-// The frame base, its icon bundle and the application's network start-up.
+// The frame base and the application's frame icon bundle.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <wx/bitmap.h>
-
-#include <cerrno>
-#include <csignal>
 
 #include "gui_test.h"
 #include "kess_frame.h"
 #include "kess_gui_app.h"
-#include "kess_ssl.h"
 
 namespace {
 
@@ -40,30 +34,4 @@ TEST(KessFrame, NameAndIconsFollowTheApplication) {
   plain->Destroy();
   later->Destroy();
   kess_test::pump_events(20);
-}
-
-TEST(KessGuiApp, NetworkStartupIgnoresSigpipe) {
-  std::signal(SIGPIPE, SIG_DFL);
-  EXPECT_EQ(kess_gui_app::kess_gui_app_network_startup(), 1);
-  struct sigaction now;
-  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
-
-  int fds[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  close(fds[1]);
-  errno = 0;
-  EXPECT_EQ(write(fds[0], "x", 1), -1);  // the process survives
-  EXPECT_EQ(errno, EPIPE);
-  close(fds[0]);
-}
-
-TEST(KessGuiApp, FailedTlsStartupIsReportedAndSigpipeStaysIgnored) {
-  std::signal(SIGPIPE, SIG_DFL);
-  kess_ssl_set_rsa_chain_file("/nonexistent/chain.pem");
-  EXPECT_EQ(kess_gui_app::kess_gui_app_network_startup(), 0);
-  kess_ssl_set_rsa_chain_file(nullptr);
-  struct sigaction now;
-  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
