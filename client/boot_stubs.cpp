@@ -6,10 +6,6 @@
 
 #include "kess_images.h"
 
-// Placeholder: the real one maps every character outside printable ASCII to
-// a fixed 8-bit replacement; this one passes the UTF-8 bytes through.
-void wx_utf8_buffer_print(const wxString& in, Buffer& out) { out.add(in.utf8_str().data()); }
-
 // Placeholder: the real one builds the nine button and nine background themes.
 void initialize_themes() {}
 

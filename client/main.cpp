@@ -16,6 +16,7 @@
 #include "kess_gui_app.h"
 #include "kess_images.h"
 #include "kess_random.h"
+#include "kess_wx_unicode.h"
 #include "tconfig.h"
 
 wxIMPLEMENT_APP(kess_gui_app);

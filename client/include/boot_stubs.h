@@ -4,13 +4,6 @@
 // header in main.cpp instead.
 #pragma once
 
-#include <wx/string.h>
-
-#include "buffer.h"
-
-// Appends the 8-bit form of a toolkit string to out.
-void wx_utf8_buffer_print(const wxString& in, Buffer& out);
-
 // Builds the button and background colour themes (before the settings load).
 void initialize_themes();
 // Makes the current themes follow the loaded settings.
