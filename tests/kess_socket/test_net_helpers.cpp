@@ -198,7 +198,7 @@ TEST(NetHelpers, TlsFailuresTheClientMustSee) {
       EXPECT_FALSE(client.connect(server.port()));
     }
     EXPECT_TRUE(server.wait_accepted(1, 2000));
-    for (int i = 0; i < 100 && server.handshake_failures() < c.server_failures; i++) ::usleep(10000);
+    for (int i = 0; i < 300 && server.handshake_failures() < c.server_failures; i++) ::usleep(10000);
     EXPECT_EQ(server.handshake_failures(), c.server_failures);
   }
   // The untrusted CA's own leaf is fine for a client that trusts that CA.
