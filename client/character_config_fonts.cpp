@@ -5,18 +5,17 @@
 #include "character_config.h"
 #include "kess_font.h"
 #include "kess_string.h"
+#include "kess_wx_unicode.h"
 
 namespace {
 
 char* font_description(const kess_font* f) {
   Buffer text;
-  character_config_text_from_wide(f->wx_font().GetNativeFontInfoDesc(), text);
+  wx_utf8_buffer_print(f->wx_font().GetNativeFontInfoDesc(), text);
   return kess_string_dup(text.get_text());
 }
 
 }  // namespace
-
-void character_config_text_from_wide(const wxString& in, Buffer& out) { out.add(in.ToAscii('?').data()); }
 
 void character_config_default_fonts(char** font, int* font_size, char** button_font, int* button_font_size) {
   *font = global_font ? font_description(global_font) : kess_string_dup("");

@@ -7,6 +7,7 @@
 #include "character_config.h"
 #include "kess_debug_log.h"
 #include "kess_string.h"
+#include "kess_wx_unicode.h"
 #include "tconfig.h"
 
 namespace {
@@ -25,7 +26,7 @@ wxString make_key(const char* prefix, const char* name) {
 // The 8-bit form of a text read from the file.
 void to_8bit(const wxString& in, Buffer& out) {
   out.clear();
-  character_config_text_from_wide(in, out);
+  wx_utf8_buffer_print(in, out);
 }
 
 // Reads the number under prefix_name into out and deletes the entry when present.

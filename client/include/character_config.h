@@ -10,7 +10,6 @@ class Buffer;
 class kess_font;
 class kess_xml_reader;
 class kess_xml_writer;
-class wxString;
 
 // One remembered popup-window placement.
 struct popup_data {
@@ -114,6 +113,3 @@ int character_config_file_path(Buffer* out, const char* subdir, const char* name
 // main text font and small button font (before those exist: no description
 // and the start-up sizes). Each text is a fresh heap copy.
 void character_config_default_fonts(char** font, int* font_size, char** button_font, int* button_font_size);
-
-// Appends the 8-bit form of toolkit text that settings store (printable ASCII).
-void character_config_text_from_wide(const wxString& in, Buffer& out);

@@ -85,8 +85,8 @@ TEST(LegacyConfig, WithoutCharacterOnlyTheProgramValuesGo) {
     EXPECT_EQ(f.flushed(), "pf001_name=Aria\n");
   }
   {
-    // The older spelling with a null prefix.
-    old_file f("(null)_curr_config=1\npf001_name=Bryn\n");
+    // The older spelling with a null prefix; the name arrives as 8-bit text.
+    old_file f("(null)_curr_config=1\npf001_name=Br\xc3\xbdn\n");
     load_and_nuke_oldstyle_system_config(f.config.get());
     EXPECT_NE(TConfig::get_only("Bryn"), nullptr);
     EXPECT_EQ(f.flushed(), "");
