@@ -14,34 +14,49 @@ wxBitmap& raw_source(const wxBitmap& bmp) { return const_cast<wxBitmap&>(bmp); }
 // The low byte of an integer channel, as it reaches a pixel.
 int low_byte(long long v) { return static_cast<int>(v & 255); }
 
+// The colours of one text drawing call. With a background, every coverage
+// value maps to a fixed colour, so the blends are looked up per call instead
+// of computed per pixel: coverage 0 gives bg exactly, any other a gives
+// (fg * a + bg * (255 - a)) / 256 per channel.
+struct glyph_ink {
+  const kess_color& fg;
+  const kess_color* bg;
+  unsigned char table[3][256];
+
+  glyph_ink(const kess_color& fg, const kess_color* bg) : fg(fg), bg(bg) {
+    if (!bg) return;
+    const long long f[3] = {fg.red, fg.green, fg.blue}, b[3] = {bg->red, bg->green, bg->blue};
+    for (int ch = 0; ch < 3; ch++) {
+      table[ch][0] = static_cast<unsigned char>(low_byte(b[ch]));
+      for (long long a = 1; a < 256; a++)
+        table[ch][a] = static_cast<unsigned char>(low_byte((f[ch] * a + b[ch] * (255 - a)) / 256));
+    }
+  }
+};
+
 // Blends a glyph (its green channel is the coverage) into dest at (x, y).
-// With bg, uncovered pixels become bg and covered ones mix fg with bg; without
-// it, uncovered pixels are left alone and covered ones mix fg with the pixel.
-void blend_glyph(const px& dest, const px& glyph, int x, int y, const kess_color& fg, const kess_color* bg) {
+// With a background, the whole cell takes the looked-up blends; without one,
+// uncovered pixels are left alone and covered ones mix fg with the pixel.
+void blend_glyph(const px& dest, const px& glyph, int x, int y, const glyph_ink& ink) {
   clip_rect r;
   if (!clip_placement(x, y, glyph.width, glyph.height, dest.width, dest.height, &r)) return;
   for (int row = r.y0; row < r.y1; row++) {
     unsigned char* d = dest.at(r.x0, row);
     const unsigned char* s = glyph.at(r.sx, r.sy + row - r.y0);
+    if (ink.bg) {
+      for (int col = r.x0; col < r.x1; col++, d += px::pixel_size, s += px::pixel_size) {
+        const unsigned char a = s[px::G];
+        px::set_rgb(d, ink.table[0][a], ink.table[1][a], ink.table[2][a]);
+      }
+      continue;
+    }
     for (int col = r.x0; col < r.x1; col++, d += px::pixel_size, s += px::pixel_size) {
       const long long a = s[px::G];
-      if (a == 0) {
-        if (bg) px::set_rgb(d, bg->red, bg->green, bg->blue);
-        continue;
-      }
+      if (a == 0) continue;
       const long long inv = 255 - a;
-      long long br, bgn, bb;
-      if (bg) {
-        br = bg->red;
-        bgn = bg->green;
-        bb = bg->blue;
-      } else {
-        br = d[px::R];
-        bgn = d[px::G];
-        bb = d[px::B];
-      }
-      px::set_rgb(d, low_byte((fg.red * a + br * inv) / 256), low_byte((fg.green * a + bgn * inv) / 256),
-                  low_byte((fg.blue * a + bb * inv) / 256));
+      px::set_rgb(d, low_byte((ink.fg.red * a + d[px::R] * inv) / 256),
+                  low_byte((ink.fg.green * a + d[px::G] * inv) / 256),
+                  low_byte((ink.fg.blue * a + d[px::B] * inv) / 256));
     }
   }
 }
@@ -73,6 +88,7 @@ void kess_bitmap::render_text(kess_font* font, const char* text, int x, int y, c
     KESS_LOG(2, "Error in kess_bitmap::%s(), pixel data dest failed?\n", name);
     return;
   }
+  const glyph_ink ink(fg, bg);
   long long pen = x;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
     const kess_bitmap* g = font->get_glyph(*p);
@@ -82,7 +98,7 @@ void kess_bitmap::render_text(kess_font* font, const char* text, int x, int y, c
       if (!src.ok())
         KESS_LOG(2, "Error in kess_bitmap::%s(), pixel data src failed?\n", name);
       else
-        blend_glyph(dest, src, static_cast<int>(pen), y, fg, bg);
+        blend_glyph(dest, src, static_cast<int>(pen), y, ink);
     }
     pen += g->GetWidth();
   }
@@ -99,7 +115,7 @@ void kess_bitmap::DrawTextGlyph(const kess_bitmap& glyph, int x, int y, const ke
     KESS_LOG(2, "Error in kess_bitmap::DrawTextGlyph(), pixel data src failed?\n");
     return;
   }
-  blend_glyph(dest, src, x, y, fg, &bg);
+  blend_glyph(dest, src, x, y, glyph_ink(fg, &bg));
 }
 
 void kess_bitmap::DrawTextGlyphTransparent(const kess_bitmap& glyph, int x, int y, const kess_color& fg) {
@@ -113,6 +129,6 @@ void kess_bitmap::DrawTextGlyphTransparent(const kess_bitmap& glyph, int x, int 
     KESS_LOG(2, "Error in kess_bitmap::DrawTextGlyphTransparent(), pixel data src failed?\n");
     return;
   }
-  blend_glyph(dest, src, x, y, fg, nullptr);
+  blend_glyph(dest, src, x, y, glyph_ink(fg, nullptr));
 }
 
