@@ -1,0 +1,508 @@
+// The scrollback window: drawing, mouse selection, copy, address clicks and
+// colour flashes over the storage of kess_textctrl_store.
+#include "kess_textctrl.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "buffer.h"
+#include "kess_ansi_display.h"
+#include "kess_bitmap.h"
+#include "kess_debug_log.h"
+#include "kess_font.h"
+#include "kess_images.h"
+#include "kess_mw.h"
+#include "kess_terminal_prefs.h"
+#include "kess_url_extract.h"
+
+kess_color selected_background_color(64, 64, 64);
+
+kess_textctrl::kess_textctrl(wxWindow* parent, int id, const wxString& name, const wxPoint& pos,
+                             const wxSize& size, long style)
+    : kess_embedded_window(parent, id, name, pos, size, style),
+      owner(nullptr),
+      background_shown(0, 0, 0),
+      base_background(0, 0, 0),
+      selection_active(0),
+      selection_start_line(0),
+      selection_start_offset(0),
+      selection_end_line(0),
+      selection_end_offset(0),
+      press_line(0),
+      press_offset(0),
+      drag_line(0),
+      drag_offset(0),
+      address_clicked(0),
+      mouse_captured(0),
+      auto_scroll_amount(0),
+      font(nullptr),
+      last_width(-1) {
+  Bind(wxEVT_LEFT_DOWN, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_LEFT_UP, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_LEFT_DCLICK, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_MIDDLE_DOWN, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_MIDDLE_UP, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_MIDDLE_DCLICK, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_RIGHT_DOWN, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_RIGHT_UP, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_RIGHT_DCLICK, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_AUX1_DOWN, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_AUX1_UP, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_AUX1_DCLICK, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_AUX2_DOWN, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_AUX2_UP, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_AUX2_DCLICK, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_MOTION, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_ENTER_WINDOW, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_LEAVE_WINDOW, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_MOUSEWHEEL, &kess_textctrl::mouse_event_handler, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &kess_textctrl::mouse_capture_lost_handler, this);
+  Bind(wxEVT_SET_FOCUS, &kess_textctrl::OnFocusGot, this);
+  set_display_font(global_font);
+}
+
+kess_textctrl::~kess_textctrl() {
+  if (HasCapture()) ReleaseMouse();
+}
+
+// ------------------------------------------------------------------ metrics
+
+void kess_textctrl::recalc_font_sizes() {
+  int widths[256] = {};
+  int height = 0;
+  if (font) {
+    for (int c = 0; c < 256; c++) font->GetCharacterSize(c, &widths[c], nullptr);
+    font->GetCharacterSize('f', nullptr, &height);
+  }
+  set_character_widths(widths);
+  if (terminal_pref(&character_config::compact_mode, 0)) height--;
+  set_line_height(height);
+}
+
+void kess_textctrl::set_display_font(kess_font* f) {
+  font = f;
+  recalc_font_sizes();
+  recalc_line_sizes();
+}
+
+void kess_textctrl::get_character_pixel_sizes(int* w, int* h) const {
+  if (h) *h = get_line_height();
+  if (w) {
+    int widest = 0;
+    for (int c = 32; c <= 126; c++)
+      if (get_character_width(static_cast<unsigned char>(c)) > widest) widest = get_character_width(static_cast<unsigned char>(c));
+    *w = widest;
+  }
+}
+
+void kess_textctrl::SetTextColor(const kess_color& fg, const kess_color& bg) {
+  text_color = fg;
+  background_shown = bg;
+  base_background = bg;
+}
+
+int kess_textctrl::get_view_width() const { return GetClientSize().GetWidth(); }
+
+int kess_textctrl::get_view_height() const { return GetClientSize().GetHeight(); }
+
+void kess_textctrl::resize(int) {
+  const int width = get_view_width();
+  if (width != last_width) {
+    recalc_line_sizes();
+    last_width = width;
+  }
+  repaint();
+}
+
+// ------------------------------------------------------------------ drawing
+
+void kess_textctrl::repaint_dc(kess_bitmap& b) {
+  b.Clear(background_shown);
+  const int line_height = get_line_height();
+  if (line_height < 1) {
+    KESS_LOG(2, "Error in kess_textctrl::repaint_internal(), font height %d.\n", line_height);
+    return;
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  const int height = get_view_height();
+  if (!top_anchored) {
+    if (height > 1 && anchor >= 0) {
+      int y = height - 1 - line_height;
+      for (int i = anchor; i >= 0 && y > -line_height; i--, y -= line_height) render_line(b, i, y);
+    }
+  } else if (height >= 1) {
+    int y = 0;
+    for (int i = anchor > 0 ? anchor : 0; i <= get_last_line() && y < height; i++, y += line_height)
+      render_line(b, i, y);
+  }
+}
+
+int kess_textctrl::render_selected_chunk(kess_bitmap& b, const kess_textctrl_chunk* colour, const char* text, int y,
+                                         int x) {
+  b.RenderText(font, text, x, y, colour->color, selected_background_color);
+  return x + calc_chunk_size(text);
+}
+
+int kess_textctrl::render_unselected_chunk(kess_bitmap& b, const kess_textctrl_chunk* colour, const char* text, int y,
+                                           int x) {
+  b.RenderTextTransparent(font, text, x, y, colour->color);
+  return x + calc_chunk_size(text);
+}
+
+// Draws the runs from `first` (whose first character has the line offset
+// `offset`) at x; the characters with offsets from..to are selected.
+void kess_textctrl::render_with_selection(kess_bitmap& b, const kess_textctrl_chunk* first, int y, int x,
+                                          int offset, int from, int to) {
+  std::string piece;
+  for (const kess_textctrl_chunk* c = first; c; c = c->next) {
+    const int length = static_cast<int>(std::strlen(c->text));
+    const int a = from > offset ? from : offset;
+    const int z = to < offset + length - 1 ? to : offset + length - 1;
+    if (a > z) {
+      x = render_unselected_chunk(b, c, c->text, y, x);
+    } else {
+      piece.assign(c->text, static_cast<size_t>(a - offset));
+      if (!piece.empty()) x = render_unselected_chunk(b, c, piece.c_str(), y, x);
+      piece.assign(c->text + (a - offset), static_cast<size_t>(z - a + 1));
+      x = render_selected_chunk(b, c, piece.c_str(), y, x);
+      piece.assign(c->text + (z - offset + 1));
+      if (!piece.empty()) x = render_unselected_chunk(b, c, piece.c_str(), y, x);
+    }
+    offset += length;
+  }
+}
+
+void kess_textctrl::render_partially_selected_ns_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y) {
+  render_with_selection(b, first, y, 1, 0, selection_start_offset, INT_MAX);
+}
+
+void kess_textctrl::render_partially_selected_sn_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y, int x,
+                                                      int first_offset) {
+  render_with_selection(b, first, y, x, first_offset, 0, selection_end_offset);
+}
+
+void kess_textctrl::render_partially_selected_nsn_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y) {
+  render_with_selection(b, first, y, 1, 0, selection_start_offset, selection_end_offset);
+}
+
+void kess_textctrl::render_line(kess_bitmap& b, int i, int y) {
+  const kess_textctrl_line* line = get_line(i);
+  if (!line || !font) return;
+  if (!selection_active || i < selection_start_line || i > selection_end_line) {
+    int x = 1;
+    for (const kess_textctrl_chunk* c = line->head; c; c = c->next) x = render_unselected_chunk(b, c, c->text, y, x);
+  } else if (i == selection_start_line && i == selection_end_line) {
+    render_partially_selected_nsn_line(b, line->head, y);
+  } else if (i == selection_start_line) {
+    render_partially_selected_ns_line(b, line->head, y);
+  } else if (i == selection_end_line) {
+    render_partially_selected_sn_line(b, line->head, y, 1, 0);
+  } else {
+    int x = 1;
+    for (const kess_textctrl_chunk* c = line->head; c; c = c->next) x = render_selected_chunk(b, c, c->text, y, x);
+  }
+}
+
+// ------------------------------------------------------------------ positions
+
+void kess_textctrl::translate_xy_to_line_and_offset(int x, int y, int* line_out, int* offset_out) {
+  const int line_height = get_line_height();
+  if (line_height < 1) {
+    KESS_LOG(2, "Error in kess_textctrl::translate_xy_to_line_and_offset(), font height %d.\n", line_height);
+    *line_out = 0;
+    *offset_out = 0;
+    return;
+  }
+  // Integer division rounding down for rows above the anchor line as well.
+  int line;
+  if (top_anchored) {
+    line = (anchor > 0 ? anchor : 0) + (line_height * 10000 + y) / line_height - 10000;
+  } else {
+    const int top = get_view_height() - line_height;
+    line = anchor + (line_height * 10000 + y - top) / line_height - 10000;
+  }
+  if (line > get_last_line()) line = get_last_line();
+  if (line < 0) line = 0;
+
+  const kess_textctrl_line* l = get_line(line);
+  if (!l) {
+    if (line != 0) KESS_LOG(2, "Error in kess_textctrl::translate_xy_to_line_and_offset(), null line %d\n", line);
+    *line_out = get_last_line();
+    *offset_out = 0;
+    return;
+  }
+  const int target = x > 0 ? x : 0;
+  int sum = 0, offset = 0;
+  for (const kess_textctrl_chunk* c = l->head; c; c = c->next)
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(c->text); *p; p++, offset++) {
+      sum += get_character_width(*p);
+      if (sum >= target) {
+        *line_out = line;
+        *offset_out = offset;
+        return;
+      }
+    }
+  *line_out = line;
+  *offset_out = offset;
+}
+
+int kess_textctrl::get_char_from_line_and_offset(int line, int offset) {
+  const kess_textctrl_line* l = get_line(line);
+  if (!l) {
+    KESS_LOG(2, "Error in get_char_from_line_and_offset(), null line %d.\n", line);
+    return 'x';
+  }
+  int remaining = offset;
+  for (const kess_textctrl_chunk* c = l->head; c; c = c->next) {
+    const int length = static_cast<int>(std::strlen(c->text));
+    if (remaining < length) return static_cast<unsigned char>(c->text[remaining]);
+    remaining -= length;
+  }
+  KESS_LOG(2, "Error in get_char_from_line_and_offset(), remaining offset was %d for line %d.\n", remaining, line);
+  return 'x';
+}
+
+// ------------------------------------------------------------------ selection
+
+void kess_textctrl::clear_mouse_selection() {
+  selection_active = 0;
+  selection_start_line = selection_start_offset = 0;
+  selection_end_line = selection_end_offset = 0;
+  press_line = press_offset = 0;
+  drag_line = drag_offset = 0;
+  repaint();
+}
+
+void kess_textctrl::order_selection() {
+  if (press_line < drag_line || (press_line == drag_line && press_offset <= drag_offset)) {
+    selection_start_line = press_line;
+    selection_start_offset = press_offset;
+    selection_end_line = drag_line;
+    selection_end_offset = drag_offset;
+  } else {
+    selection_start_line = drag_line;
+    selection_start_offset = drag_offset;
+    selection_end_line = press_line;
+    selection_end_offset = press_offset;
+  }
+}
+
+void kess_textctrl::copy_selection_to_clipboard() {
+  std::string text;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    for (int i = selection_start_line; i <= selection_end_line; i++) {
+      const kess_textctrl_line* line = get_line(i);
+      if (!line || i > get_last_line()) {
+        KESS_LOG(2, "Error in copy_selection_to_clipboard(), line %d NULL.\n", i);
+        return;
+      }
+      const std::string whole = get_line_text(i);
+      const size_t from = i == selection_start_line ? static_cast<size_t>(selection_start_offset) : 0;
+      size_t count = std::string::npos;
+      if (i == selection_end_line) {
+        const long n = static_cast<long>(selection_end_offset) - static_cast<long>(from) + 1;
+        count = n > 0 ? static_cast<size_t>(n) : 0;
+      }
+      if (from < whole.size()) text += whole.substr(from, count);
+      if (i != selection_end_line && line->ended) text += '\n';
+    }
+  }
+  wxString clip = wxString::FromAscii(text.c_str());
+  set_clipboard_data(clip);
+}
+
+void kess_textctrl::mouse_sync_and_copy_selection() {
+  order_selection();
+  copy_selection_to_clipboard();
+  repaint();
+}
+
+int kess_textctrl::url_clicked_on(int line, int offset) {
+  if (!terminal_pref(&character_config::url_hotlinking, 1)) return 0;
+  const kess_textctrl_line* l = get_line(line);
+  if (!l) {
+    if (line != 0) KESS_LOG(2, "Error in url_clicked_on(), null line %d.\n", line);
+    return 0;
+  }
+  Buffer joined;
+  for (const kess_textctrl_chunk* c = l->head; c; c = c->next) joined.add(c->text);
+  Buffer url;
+  int first = 0, last = 0;
+  if (!kess_extract_url_from_string(url, joined.get_text(), offset, &first, &last)) return 0;
+
+  if (main_window) main_window->open_url(url.get_text());
+  selection_active = 1;
+  selection_start_line = press_line = line;
+  selection_start_offset = press_offset = first;
+  selection_end_line = drag_line = line;
+  selection_end_offset = drag_offset = last;
+  copy_selection_to_clipboard();
+  repaint();
+  address_clicked = 1;
+  return 1;
+}
+
+void kess_textctrl::arm_frames(int frames, int period, bool start) {
+  frame_shown = 0;
+  frames_remaining = frames;
+  elapsed = 0;
+  frame_period = period;
+  if (start) start_animation();
+}
+
+void kess_textctrl::arm_auto_scroll() {
+  if (frames_remaining == 0)
+    arm_frames(15, 15, true);
+  else if (frames_remaining < 15)
+    arm_frames(15, 15, false);
+}
+
+void kess_textctrl::mouse_event_handler(wxMouseEvent& event) {
+  auto_scroll_amount = 0;
+  const bool left = event.LeftIsDown(), middle = event.MiddleIsDown(), right = event.RightIsDown();
+  const int wheel = event.GetEventType() == wxEVT_MOUSEWHEEL ? event.GetWheelRotation() : 0;
+  const bool left_release = event.LeftUp();
+  if (!left && !middle && !right && wheel == 0 && !left_release) return;
+
+  if (address_clicked) {
+    if (left_release) address_clicked = 0;
+    return;
+  }
+
+  if (wheel != 0) {
+    if (owner) {
+      owner->disable_scrolling();
+      if (wheel > 0)
+        owner->scroll_up(3);
+      else
+        owner->scroll_down(3);
+    }
+    return;
+  }
+  if (right || middle) {
+    if (owner) owner->enable_scrolling();
+    return;
+  }
+  if (!left && !left_release) return;
+
+  const int line_height = get_line_height();
+  int x = event.GetX(), y = event.GetY();
+  if (x < 0) {
+    // Left of the text: select through the end of the line above.
+    x = get_view_width();
+    y -= line_height;
+  }
+  int line = 0, offset = 0;
+  translate_xy_to_line_and_offset(x, y, &line, &offset);
+
+  if (event.LeftDown()) {
+    if (url_clicked_on(line, offset)) return;
+    selection_active = 0;
+    press_line = drag_line = line;
+    press_offset = drag_offset = offset;
+    if (!mouse_captured) {
+      mouse_captured = 1;
+      if (!HasCapture()) CaptureMouse();
+    }
+    repaint();
+  }
+
+  if (event.Dragging()) {
+    drag_line = line;
+    drag_offset = offset;
+    int height = get_view_height();
+    if (height < 1) height = 1;
+    const int pointer_y = event.GetY();
+    if (pointer_y < 0) {
+      auto_scroll_amount = (pointer_y * line_height * 2) / height;
+      arm_auto_scroll();
+      translate_xy_to_line_and_offset(0, 0, &drag_line, &drag_offset);
+    } else if (pointer_y > height) {
+      auto_scroll_amount = ((pointer_y - height) * line_height * 2) / height;
+      arm_auto_scroll();
+      translate_xy_to_line_and_offset(0, 2 * height, &drag_line, &drag_offset);
+    } else if ((press_line != drag_line || press_offset != drag_offset) && owner) {
+      owner->disable_scrolling();
+    }
+  }
+
+  if (left_release && mouse_captured) {
+    mouse_captured = 0;
+    drag_line = line;
+    drag_offset = offset;
+    if (HasCapture()) ReleaseMouse();
+  }
+
+  if (press_line != drag_line || press_offset != drag_offset)
+    selection_active = 1;
+  else if (!selection_active)
+    return;
+  mouse_sync_and_copy_selection();
+}
+
+void kess_textctrl::mouse_capture_lost_handler(wxMouseCaptureLostEvent&) {
+  if (selection_active) mouse_sync_and_copy_selection();
+  mouse_captured = 0;
+  selection_active = 0;
+}
+
+void kess_textctrl::OnFocusGot(wxFocusEvent& event) {
+  if (!transfer_focus_main(this)) event.Skip();
+}
+
+// ------------------------------------------------------------------ animation
+
+int kess_textctrl::animation_callback(int elapsed_ms) {
+  elapsed += elapsed_ms;
+  if (elapsed >= frame_period) {
+    elapsed = frame_period > elapsed_ms ? elapsed - frame_period : 0;
+    frames_remaining--;
+  }
+
+  if (!colorflash.empty()) {
+    background_shown = colorflash.calc(base_background);
+    // Run on while any flash is left, so the background always returns.
+    if (!colorflash.empty() && frames_remaining < 1) frames_remaining = 1;
+  }
+
+  if (auto_scroll_amount != 0 && frames_remaining % 4 == 1) {
+    if (frames_remaining < 4) arm_frames(4, 15, false);
+    if (owner) {
+      owner->disable_scrolling();
+      if (auto_scroll_amount < 0) {
+        owner->scroll_up(-auto_scroll_amount);
+        translate_xy_to_line_and_offset(0, 0, &drag_line, &drag_offset);
+      } else {
+        owner->scroll_down(auto_scroll_amount);
+        translate_xy_to_line_and_offset(0, 4 * get_view_height(), &drag_line, &drag_offset);
+      }
+    }
+    mouse_sync_and_copy_selection();
+  }
+
+  if (frames_remaining != frame_shown) {
+    frame_shown = frames_remaining;
+    repaint();
+  }
+  return frames_remaining > 0;
+}
+
+kess_color kess_textctrl::GetColorFromHexString(const char* s) { return kess_color_from_hex_string(s); }
+
+kess_color kess_textctrl::calc_colorflash_color() { return colorflash.calc(base_background); }
+
+void kess_textctrl::parse_colorflash(const char* args) {
+  const int total = colorflash.parse(args);
+  if (total < 1) return;
+  background_shown = calc_colorflash_color();
+  if (frames_remaining == 0)
+    arm_frames(total, 15, true);
+  else if (frames_remaining < total)
+    arm_frames(total, 15, false);
+  if (frames_remaining != frame_shown) {
+    frame_shown = frames_remaining;
+    repaint();
+  }
+}
