@@ -9,7 +9,7 @@
 #include "kess_font.h"
 #include "kess_mw.h"
 #include "kess_random.h"
-#include "kess_wide_text.h"
+#include "kess_wx_unicode.h"
 
 namespace {
 

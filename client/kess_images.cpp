@@ -12,7 +12,7 @@
 #include "kess_bitmap.h"
 #include "kess_debug_log.h"
 #include "kess_transparent_window.h"
-#include "kess_wide_text.h"
+#include "kess_wx_unicode.h"
 
 kess_bitmap* embermoor_logo_bitmap = nullptr;
 kess_bitmap* lock_bitmap = nullptr;
