@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gui_test.h"
@@ -277,6 +278,25 @@ TEST_F(Terminal, DrawsTheViewSelectionAndLockBorder) {
   frame_pixels.ReadPixel(1, 10, &inner, &alpha);
   EXPECT_EQ(outer, kess_color(255, 255, 255));
   EXPECT_EQ(inner, kess_color(128, 128, 128));
+}
+
+TEST_F(Terminal, SurvivesRandomBytesInRandomPieces) {
+  std::string noise;
+  unsigned seed = 99;
+  for (int i = 0; i < 60000; i++) {
+    seed = seed * 1103515245u + 12345u;
+    const int pick = static_cast<int>((seed >> 16) % 16);
+    noise += pick == 0 ? '\x1b' : pick == 1 ? '[' : pick == 2 ? '\n' : static_cast<char>(seed >> 8);
+  }
+  for (size_t at = 0; at < noise.size();) {
+    seed = seed * 1103515245u + 12345u;
+    const size_t n = std::min<size_t>(1 + (seed >> 16) % 700, noise.size() - at);
+    feed(noise.substr(at, n));
+    at += n;
+  }
+  for (int i = 0; i <= text->get_last_line(); i++)
+    for (unsigned char c : text->get_line_text(i)) ASSERT_TRUE(c >= 1 && c <= 127);
+  display->rerender();
 }
 
 TEST_F(Terminal, ClipboardRoundTrip) {
