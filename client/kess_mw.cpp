@@ -4,6 +4,7 @@
 #include <wx/dcclient.h>
 
 #include "kess_debug_log.h"
+#include "kess_font.h"
 
 kess_mw* main_window = nullptr;
 int mw_constructor_finished = 0;
@@ -84,7 +85,7 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
 
   input_window->line_edit.set_initial_font(nullptr);
   input_window->SetFocus();
-  main_display->set_initial_font(nullptr);
+  main_display->set_initial_font(global_font);
 
   set_automap_dock_state();
   set_group_display_dock_state();
@@ -191,7 +192,7 @@ void kess_mw::apply_layout(const kess_layout& l) {
   }
   channel_window->Show(l.channel_window.placed != 0);
   if (l.channel_window.placed) channel_window->place(l.channel_window.rect);
-  main_display->place(l.main_display);
+  main_display->SetSize(l.main_display.x, l.main_display.y, l.main_display.width, l.main_display.height);
   main_display->enable_scrolling();
 }
 
@@ -261,7 +262,7 @@ void kess_mw::set_automap_display_enable(int enable) {
 }
 
 void kess_mw::global_font_resync() {
-  main_display->change_font();
+  main_display->change_font(global_font);
   input_window->line_edit.change_font();
   channel_window->change_font();
   popup_manager->change_font();
@@ -296,9 +297,9 @@ void kess_mw::reset_scrollbars() { main_display->enable_scrolling(); }
 
 void kess_mw::repaint_status_bar() { status_bar->repaint(); }
 
-int kess_mw::has_mouse_selection() { return 0; }
+int kess_mw::has_mouse_selection() { return main_display->text->has_mouse_selection(); }
 
-void kess_mw::clear_mouse_selection() {}
+void kess_mw::clear_mouse_selection() { main_display->text->clear_mouse_selection(); }
 
 void kess_mw::toggle_popup_window(int index) {
   if (login_state != 2) return;

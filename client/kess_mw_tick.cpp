@@ -34,7 +34,7 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
   if (deferred_message_pending) {
     display_set_default_colors();
     display_write(deferred_message.get_text());
-    main_display->refresh_display();
+    main_display->refresh_text();
     deferred_message.clear();
     deferred_message_pending = 0;
   }

@@ -344,6 +344,16 @@ void kess_textctrl_store::get_scrollbar_data(int* position, int* thumb, int* ran
   }
 }
 
+std::string kess_textctrl_store::get_all_text() const {
+  std::string text;
+  for (int i = 0; i <= last_line; i++) {
+    text += get_line_text(i);
+    const kess_textctrl_line* line = get_line(i);
+    if (line && line->ended) text += '\n';
+  }
+  return text;
+}
+
 std::string kess_textctrl_store::get_line_text(int index) const {
   std::string text;
   const kess_textctrl_line* line = get_line(index);

@@ -39,7 +39,7 @@ void kess_mw::socket_connect(int port) {
   std::memset(&address, 0, sizeof address);
   if (!kess_dns_blocking_lookup(connect_address, &address)) {
     socket_disconnect("Unable to look up address for game server.");
-    main_display->refresh_display();
+    main_display->refresh_text();
     return;
   }
   KESS_LOG(2, "kess_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", connect_address, port);
@@ -51,7 +51,7 @@ void kess_mw::socket_connect(int port) {
   if (connection.blocking_connect(&address, port, connect_timeout_ms) != 1) {
     connection.disconnect_close();
     socket_disconnect("Unable to connect to server.");
-    main_display->refresh_display();
+    main_display->refresh_text();
     return;
   }
   KESS_LOG(2, "kess_mw::socket_connect() - socket connect ok.\n");
@@ -67,7 +67,7 @@ void kess_mw::socket_connect(int port) {
   line.add(client_version);
   socket_send_command(line.get_text());
 
-  main_display->refresh_display();
+  main_display->refresh_text();
   input_window->line_edit.swap_history(1);
 }
 
@@ -101,7 +101,7 @@ void kess_mw::socket_disconnect(const char* reason) {
   main_display->set_color(0, 55);
   display_write(" menu option.\n");
   display_write("\n");
-  main_display->refresh_display();
+  main_display->refresh_text();
 
   direction_buttons->disable();
   hint_buttons->disable_cmd_buttons();
@@ -196,12 +196,12 @@ void kess_mw::stream_sink::stream_bell() { wxBell(); }
 void kess_mw::stream_sink::stream_warning(const char* text) { KESS_LOG(2, "%s", text); }
 
 void kess_mw::clear_all_displays_changed_flag() {
-  main_display->changed = 0;
+  main_display->display_changed = 0;
   channel_window->clear_changed_flags();
 }
 
 void kess_mw::update_all_displays_changed_flag() {
-  if (main_display->changed) main_display->refresh_display();
+  if (main_display->display_changed) main_display->refresh_text();
   channel_window->update_changed_displays();
 }
 

@@ -11,6 +11,7 @@
 
 #include "buffer.h"
 #include "kess_frame.h"
+#include "kess_main_window.h"
 #include "kess_mw_layout.h"
 #include "kess_mw_placeholders.h"
 #include "kess_tcp_socket.h"
@@ -81,6 +82,8 @@ class kess_mw : public kess_frame {
 
   // Client messages on the main display.
   void display_write(const char* text);
+  // Opens a web address in the browser (from a click in a text view).
+  void open_url(const char* url);
   void display_set_default_colors();
 
   int shutdown_countdown;

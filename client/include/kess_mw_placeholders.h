@@ -50,6 +50,7 @@ class kess_group_display : public kess_placeholder_panel {
  public:
   using kess_placeholder_panel::kess_placeholder_panel;
   int get_ysize() const { return 120; }
+  int member_count() const { return 0; }
   void set_display_mode(int mode) { display_mode = mode; }
   int display_mode = 2;
 };
@@ -71,6 +72,7 @@ class kess_automap_display : public kess_placeholder_panel {
   using kess_placeholder_panel::kess_placeholder_panel;
   int get_x_size() const { return 220; }
   int get_y_size() const { return 220; }
+  int get_cell_size() const { return 11; }
   void full_clear() {}
 };
 
@@ -138,35 +140,4 @@ class kess_newbie_disconnect_dialog : public kess_placeholder_dialog {
 };
 class kess_disconnect_dialog : public kess_placeholder_dialog {
   using kess_placeholder_dialog::kess_placeholder_dialog;
-};
-
-// The terminal views of the main display: the text written to them is kept so
-// that it can be read back, and each run is traced in the debug log.
-class kess_ansi_display : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  void write(const char* text);
-  void write(const char* text, int count);
-  void set_color(int attribute, int code) {
-    (void)attribute;
-    (void)code;
-  }
-  void reset_colors() {}
-  void enable_scrolling() {}
-  void set_initial_font(kess_font*) {}
-  void refresh_display() { Refresh(false); }
-  int trigger_pending() const { return 0; }
-  void force_trigger_line() {}
-  int changed = 0;
-  std::string shown;  // everything written so far
-};
-
-class kess_main_window : public kess_ansi_display {
- public:
-  using kess_ansi_display::kess_ansi_display;
-  void set_group_display(kess_group_display* g) { group = g; }
-  void set_automap_display(kess_automap_display* a) { automap = a; }
-  wxWindow* text_area() { return this; }
-  kess_group_display* group = nullptr;
-  kess_automap_display* automap = nullptr;
 };

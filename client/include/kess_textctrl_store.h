@@ -101,6 +101,8 @@ class kess_textctrl_store {
     return index >= 0 && index < line_capacity ? lines[index] : nullptr;
   }
   std::string get_line_text(int index) const;
+  // Every line's text, with a newline after each line that a newline ended.
+  std::string get_all_text() const;
   int get_last_line() const { return last_line; }
   int get_anchor() const { return anchor; }
   int get_line_capacity() const { return line_capacity; }

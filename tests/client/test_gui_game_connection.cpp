@@ -52,7 +52,7 @@ class GameConnection : public ::testing::Test {
     }
     return shown().find(text) != std::string::npos;
   }
-  const std::string& shown() { return frame->main_display->shown; }
+  std::string shown() { return frame->main_display->text->get_all_text(); }
   std::string identification() { return std::string("_Tessary ") + global_uuid + identification_suffix; }
 
   kess_test::temp_home home;
@@ -85,7 +85,7 @@ TEST_F(GameConnection, FirstTickConnectsAndTheNextSendsTheIdentificationLine) {
   EXPECT_EQ(server.received(), identification());
 
   // Text runs reach the display; tags are taken out of the text.
-  EXPECT_TRUE(tick_until_shown("Welcome \x1b[1mtraveller\x1b[0m\r\n")) << shown();
+  EXPECT_TRUE(tick_until_shown("Welcome traveller\n")) << shown();
 
   // The ping is not sent before login.
   wxTimerEvent ping(frame->ping_timer);
@@ -128,7 +128,7 @@ TEST_F(GameConnection, EndingsShowTheirReasonOnce) {
     kess_test::script_server server(s, tls_options());
     open_frame(server.port());
     EXPECT_TRUE(tick_until_shown(r.reason)) << shown();
-    EXPECT_NE(shown().find("bye\r\n"), std::string::npos);
+    EXPECT_NE(shown().find("bye\n"), std::string::npos);
     EXPECT_EQ(frame->login_state, 0);
     EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
     // No second banner on later ticks.

@@ -27,7 +27,7 @@ class MainFrame : public ::testing::Test {
     kess_test::pump_events(20);
     connect_port = 3102;
   }
-  const std::string& shown() { return frame->main_display->shown; }
+  std::string shown() { return frame->main_display->text->get_all_text(); }
   kess_mw* frame = nullptr;
 };
 
@@ -68,7 +68,7 @@ TEST_F(MainFrame, FirstTickConnectsByItselfAndReportsFailure) {
 }
 
 TEST_F(MainFrame, StreamOutputsReachDisplayAndCommandLine) {
-  frame->main_display->shown.clear();
+  frame->main_display->clear_scrollback();
   const std::string wire = "Hello;;world;tping;\xff\xfe\x01" "secret";
   frame->process_socket_data(wire.data(), int(wire.size()));
   EXPECT_EQ(shown(), "Hello;world\nsecret");
