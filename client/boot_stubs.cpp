@@ -4,16 +4,11 @@
 // duplicate otherwise).
 #include "boot_stubs.h"
 
-#include "kess_images.h"
-
 // Placeholder: the real one builds the nine button and nine background themes.
 void initialize_themes() {}
 
 // Placeholder: the real one switches to the themes the settings name.
 void reset_theme() {}
-
-// Placeholder: the real one decodes the embedded PNG pictures.
-void construct_all_images() {}
 
 // Placeholder: the real one starts the sound-pack updater thread.
 void kess_soundpack::start_updater() {}
