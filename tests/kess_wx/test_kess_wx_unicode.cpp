@@ -1,6 +1,8 @@
 // Wide text to 8-bit text: decoding, the transliteration table and the limits.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 
 #include "kess_wx_unicode.h"
@@ -92,4 +94,26 @@ TEST(WxUnicode, ExtractGlyphKeepsPartialSequences) {
   after = utf8_extract_glyph(after, &glyph);
   utf8_extract_glyph(after, &glyph);
   EXPECT_EQ(glyph, 65);
+}
+
+// Any byte string decodes without reading past its terminator: each call
+// moves 1 to 4 bytes and stops before the NUL.
+TEST(WxUnicode, ExtractGlyphNeverPassesTheTerminator) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> length(0, 12), byte(1, 255);
+  for (int i = 0; i < 3000; i++) {
+    const int n = length(rng);
+    std::unique_ptr<char[]> text(new char[n + 1]);  // exact size: ASan sees overreads
+    for (int k = 0; k < n; k++) text[k] = static_cast<char>(byte(rng));
+    text[n] = 0;
+    const char* p = text.get();
+    int glyph;
+    while (const char* next = utf8_extract_glyph(p, &glyph)) {
+      ASSERT_GE(next - p, 1);
+      ASSERT_LE(next - p, 4);
+      ASSERT_LE(next, text.get() + n);
+      p = next;
+    }
+    EXPECT_EQ(p, text.get() + n);
+  }
 }
