@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "kess_boot.h"
 #include "kess_debug_log.h"
 #include "kess_embedded_window.h"
 #include "kess_mw.h"
@@ -52,20 +53,17 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
     force_trigger_counter = 0;
   }
 
-  if (shutdown_countdown > 0) {
-    shutdown_countdown--;
-    if (shutdown_countdown == 0) {
-      KESS_LOG(2, "kess_mw::shutdown - exit forced.\n");
+  switch (kess_shutdown_tick(shutdown_countdown)) {
+    case kess_shutdown_step::none:
+      break;
+    case kess_shutdown_step::run_exit:
+      popup_manager->clear();
+      save_system_config();
+      Destroy();
+      KESS_LOG(2, "kess_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
       std::exit(0);
-    }
-  }
-  if (shutdown_countdown == 1) {
-    KESS_LOG(2, "kess_mw::shutdown - requested exit\n");
-    popup_manager->clear();
-    save_system_config();
-    Destroy();
-    KESS_LOG(2, "kess_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
-    std::exit(0);
+    case kess_shutdown_step::exit_now:
+      std::exit(0);
   }
 }
 
@@ -106,10 +104,7 @@ void kess_mw::OnFocusGot(wxFocusEvent& event) {
   input_window->SetFocus();
 }
 
-void kess_mw::system_shutdown_handler() {
-  KESS_LOG(2, "kess_mw system_shutdown_handler.\n");
-  shutdown_countdown = 10;
-}
+void kess_mw::system_shutdown_handler() { kess_request_shutdown(shutdown_countdown); }
 
 int transfer_focus_main(wxWindow* w) {
   if (!w) {

@@ -9,12 +9,12 @@
 #include "boot_stubs.h"
 #include "buffer.h"
 #include "kess_boot.h"
-#include "kess_boot_window.h"
 #include "kess_config_dir.h"
 #include "kess_debug_log.h"
 #include "kess_font.h"
 #include "kess_gui_app.h"
 #include "kess_images.h"
+#include "kess_mw.h"
 #include "kess_random.h"
 #include "kess_wx_unicode.h"
 #include "tconfig.h"
@@ -78,7 +78,7 @@ bool kess_gui_app::OnInit() {
   read_toolkit_command_line(argc, argv);
   reset_theme();
 
-  kess_boot_window* window = new kess_boot_window("Embermoor", wxDefaultPosition, wxSize(984, 728));
+  kess_mw* window = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
   window->Show(true);
   SetTopWindow(window);
   record_display_size(window);

@@ -259,6 +259,8 @@ TEST(EmbermoorBinary, BootsOnAFreshHomeAndExitsZeroWhenItsWindowCloses) {
   const size_t boot = text.find("--------------------------- BOOT START --------------------------\n");
   const size_t flag = text.find("DEBUG - Command line launcher flag:    -l\n");
   const size_t version = text.find("DEBUG - Command line launcher version: 2.5\n");
+  // Closing the window runs the orderly exit, which ends the process itself.
+  const size_t exit_line = text.find("kess_mw::shutdown - requested exit\n");
   ASSERT_NE(boot, std::string::npos) << text;
   EXPECT_NE(text.find("DEBUG - Command line executable name:  "), std::string::npos) << text;
   ASSERT_NE(flag, std::string::npos) << text;
@@ -266,6 +268,7 @@ TEST(EmbermoorBinary, BootsOnAFreshHomeAndExitsZeroWhenItsWindowCloses) {
   EXPECT_LT(boot, flag);
   EXPECT_LT(flag, version);
   EXPECT_NE(text.find("OnInit(), got screen/display size of "), std::string::npos) << text;
+  EXPECT_NE(exit_line, std::string::npos) << text;
 }
 
 TEST(EmbermoorBinary, WithoutHomeItRefusesToStart) {

@@ -1,0 +1,129 @@
+// The real program against the scripted TLS game server: it connects by
+// itself on its first tick, sends exactly the identification line and logs
+// what the server sends; without the server's CA it refuses the server.
+//
+// The program always dials port 3102, so the server listens there (on
+// 127.0.0.1 only); the test is skipped when something else holds the port.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kess_test_net.h"
+#include "temp_home.h"
+
+extern char** environ;
+
+namespace {
+
+// The program in its own process with HOME and SSL_CERT_FILE set as given.
+class running_client {
+ public:
+  running_client(const std::string& home, const std::string& ca_file) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; e++) {
+      std::string v = *e;
+      if (v.rfind("HOME=", 0) == 0 || v.rfind("SSL_CERT_FILE=", 0) == 0) continue;
+      env.push_back(v);
+    }
+    env.push_back("HOME=" + home);
+    if (!ca_file.empty()) env.push_back("SSL_CERT_FILE=" + ca_file);
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(&v[0]);
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(EMBERMOOR_BINARY), nullptr};
+    if (posix_spawn(&pid, EMBERMOOR_BINARY, nullptr, nullptr, argv, envp.data()) != 0) pid = -1;
+  }
+  ~running_client() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    int status;
+    ::waitpid(pid, &status, 0);
+  }
+  bool started() const { return pid > 0; }
+
+ private:
+  pid_t pid = -1;
+};
+
+// The debug log in the configuration directory under home.
+std::string read_debug_log(const std::string& home) {
+  return kess_test::read_file(home + "/.config/Embermoor/tessary_log.txt");
+}
+
+template <typename Pred>
+bool wait_for(Pred pred, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return pred();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// A TLS server on 127.0.0.1:3102, or null when the port is taken.
+std::unique_ptr<kess_test::script_server> game_server(const kess_test::script& s) {
+  kess_test::server_options o;
+  o.tls = true;
+  o.port = 3102;
+  try {
+    return std::make_unique<kess_test::script_server>(s, o);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+// One test, so that the two runs never compete for the port.
+TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
+  {
+    SCOPED_TRACE("with the server's CA");
+    kess_test::temp_home home;
+    const std::string ca = home.path() + "/game-ca.pem";
+    ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+    kess_test::script s;
+    s.expect("1.096-mac-rc4\n", 30000).send("Hello \x1b[1mworld\x1b[0m\r\n;shp;1 2;ehp;;tpong;").hold();
+    auto server = game_server(s);
+    if (!server) GTEST_SKIP() << "port 3102 on 127.0.0.1 is in use";
+
+    running_client client(home.path(), ca);
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
+    EXPECT_TRUE(std::regex_match(server->received(), std::regex("_Tessary DFLT[0-9a-f]{28} 1\\.096-mac-rc4\n")))
+        << server->received();
+    EXPECT_TRUE(wait_for(
+        [&] {
+          const std::string log = read_debug_log(home.path());
+          return log.find("Hello \x1b[1mworld") != std::string::npos &&
+                 log.find("server tag 'hp', 3 bytes") != std::string::npos &&
+                 log.find("server tag 'pong', 0 bytes") != std::string::npos;
+        },
+        15000))
+        << read_debug_log(home.path());
+  }
+  {
+    SCOPED_TRACE("without it");
+    kess_test::temp_home home;
+    kess_test::script s;
+    s.hold();
+    auto server = game_server(s);
+    if (!server) GTEST_SKIP() << "port 3102 on 127.0.0.1 is in use";
+
+    running_client client(home.path(), "");
+    ASSERT_TRUE(client.started());
+    EXPECT_TRUE(wait_for(
+        [&] { return read_debug_log(home.path()).find("SSL connect failed") != std::string::npos; }, 30000))
+        << read_debug_log(home.path());
+    EXPECT_EQ(read_debug_log(home.path()).find("socket connect ok"), std::string::npos);
+    EXPECT_EQ(server->received(), "");
+  }
+}
+
+}  // namespace
