@@ -1,10 +1,34 @@
-// Services of the main frame for the panels.
+// Services of the main frame for the panels: web addresses opened on the
+// next tick (never inside a mouse handler) and client text queued for it.
+#include <cstdio>
+
 #include "kess_debug_log.h"
 #include "kess_mw.h"
+#include "kess_process.h"
 
-// The browser is not started from inside a mouse handler; until the tick
-// opens deferred addresses, a clicked address is only noted in the log.
+char delayed_url_buffer[1024] = "";
+int delayed_url_available = 0;
+
 void kess_mw::open_url(const char* url) {
   if (!url) return;
-  KESS_LOG(2, "open_url() - '%.1023s'.\n", url);
+  std::snprintf(delayed_url_buffer, sizeof delayed_url_buffer, "%s", url);
+  KESS_LOG(2, "open_url() - '%s'.\n", delayed_url_buffer);
+  delayed_url_available = 1;
+}
+
+int kess_mw::http_fork(const char* url) {
+  if (url && kess_http_fork(url)) return 1;
+  delayed_write("\n");
+  delayed_write("\n");
+  delayed_write("Sorry, but I can't seem open your browser.\n");
+  delayed_write("\n");
+  delayed_write(url);
+  delayed_write("\n");
+  delayed_write("\n");
+  return 0;
+}
+
+void kess_mw::delayed_write(const char* text) {
+  deferred_message.add(text);
+  deferred_message_pending = 1;
 }

@@ -28,10 +28,8 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
   socket_handler();
   // Every running animation advances by the nominal 20 ms, whatever time passed.
   kess_embedded_window::animation_update(20);
-  if (login_state == 2 && prefs_dirty) {
-    // The preference report goes out here once it is built.
-    prefs_dirty = 0;
-  }
+  // The preference report (sent while logged in when prefs_dirty is set)
+  // goes out here once it is built; until then the flag stays set.
   if (deferred_message_pending) {
     display_set_default_colors();
     display_write(deferred_message.get_text());
@@ -42,6 +40,10 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
   if (reconnect_requested) {
     reconnect_requested = 0;
     socket_connect(0);
+  }
+  if (delayed_url_available) {
+    delayed_url_available = 0;
+    http_fork(delayed_url_buffer);
   }
   // A partial line is forced out on the third consecutive tick that finds it.
   if (main_display->trigger_pending()) {

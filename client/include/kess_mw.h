@@ -84,6 +84,8 @@ class kess_mw : public kess_frame {
   void display_write(const char* text);
   // Opens a web address in the browser (from a click in a text view).
   void open_url(const char* url);
+  int http_fork(const char* url);
+  void delayed_write(const char* text);
   void display_set_default_colors();
 
   int shutdown_countdown;
@@ -164,6 +166,10 @@ extern kess_automap_display* global_automap_display;
 // Set when a panel handed the focus to the command line; the next tick
 // repeats the hand-over once.
 extern int force_transfer_focus;
+
+// A web address the next tick opens in the browser.
+extern char delayed_url_buffer[1024];
+extern int delayed_url_available;
 
 // The game server; the port may be changed by the offline connect command.
 extern const char* connect_address;

@@ -28,8 +28,45 @@ class MainFrame : public ::testing::Test {
     connect_port = 3102;
   }
   std::string shown() { return frame->main_display->text->get_all_text(); }
+  // One tick by hand, with the timer stopped so that only these ticks run.
+  void tick() {
+    frame->update_timer.Stop();
+    wxTimerEvent event(frame->update_timer);
+    frame->OnTimer(event);
+  }
   kess_mw* frame = nullptr;
 };
+
+TEST_F(MainFrame, DeferredMessageFirstThenTheBrowserApologyOnTheNextTick) {
+  tick();
+  frame->delayed_write("queued note\n");
+  frame->open_url("-not-an-address");  // refused by the opener
+  tick();
+  EXPECT_NE(shown().find("queued note\n"), std::string::npos) << shown();
+  EXPECT_EQ(shown().find("Sorry"), std::string::npos);
+  tick();
+  EXPECT_NE(shown().find("Sorry, but I can't seem open your browser.\n\n-not-an-address\n"), std::string::npos)
+      << shown();
+  EXPECT_EQ(frame->deferred_message_pending, 0);
+}
+
+TEST_F(MainFrame, PartialLineIsForcedOutOnTheThirdTick) {
+  tick();
+  frame->display_write("prompt> ");
+  ASSERT_TRUE(frame->main_display->trigger_pending());
+  tick();
+  tick();
+  EXPECT_TRUE(frame->main_display->trigger_pending());
+  // A tick that finds the line completed starts the count again.
+  frame->display_write("done\n");
+  tick();
+  frame->display_write("next> ");
+  tick();
+  tick();
+  EXPECT_TRUE(frame->main_display->trigger_pending());
+  tick();
+  EXPECT_FALSE(frame->main_display->trigger_pending());
+}
 
 TEST_F(MainFrame, ConstructionSetsGlobalsTimersAndLayout) {
   EXPECT_EQ(main_window, frame);
