@@ -222,6 +222,25 @@ void send_delete_window(Display* d, Window w) {
   XFlush(d);
 }
 
+// The program's main window once it is shown (60 s at most), or 0.
+Window wait_for_main_window(Display* d, program_run& run) {
+  Window w = 0;
+  const long long end = now_ms() + 60000;
+  while (!w && now_ms() < end) {
+    w = find_window(d, DefaultRootWindow(d), run.process_id(), "Embermoor");
+    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return w;
+}
+
+// The text of the first <key> element of a settings file ("" when missing).
+std::string settings_value(const std::string& text, const std::string& key) {
+  const size_t start = text.find("<" + key + ">");
+  const size_t end = text.find("</" + key + ">");
+  if (start == std::string::npos || end == std::string::npos || end < start) return "";
+  return text.substr(start + key.size() + 2, end - start - key.size() - 2);
+}
+
 constexpr const char* boot_failed = "Boot failed, unable to get at system config directory.\n";
 
 // ---------------------------------------------------------------- tests
@@ -234,12 +253,7 @@ TEST(EmbermoorBinary, BootsOnAFreshHomeAndExitsZeroWhenItsWindowCloses) {
   ASSERT_NE(d, nullptr) << "no X display (the tests run under xvfb-run)";
 
   program_run run({EMBERMOOR_BINARY, "-l", "2.5"}, home, home);
-  Window w = 0;
-  const long long end = now_ms() + 60000;
-  while (!w && now_ms() < end) {
-    w = find_window(d, DefaultRootWindow(d), run.process_id(), "Embermoor");
-    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const Window w = wait_for_main_window(d, run);
   ASSERT_NE(w, 0u) << "no window titled Embermoor appeared; output:\n" << run.output();
   XWindowAttributes attr;
   ASSERT_TRUE(XGetWindowAttributes(d, w, &attr));
@@ -343,6 +357,52 @@ TEST(EmbermoorBinary, WithNoUsableCandidateItRefusesToStartAndLeavesTheLinkTarge
   EXPECT_NE(output.find(boot_failed), std::string::npos) << output;
   EXPECT_EQ(::rmdir(target.c_str()), 0) << "the link's target was written to";
   EXPECT_EQ(kess_test::read_file(work + "/Embermoor"), "a file");
+}
+
+// The identifier survives restarts, and a run killed at any moment of its
+// exit save leaves a complete settings file behind.
+TEST(EmbermoorBinary, KeepsItsIdentifierAndASettingsFileSurvivesAKillDuringTheSave) {
+  scratch_dir scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::string home = scratch.make_dir("home");
+  const std::string system_file = home + "/.config/Embermoor/embermoor.cfg";
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "no X display (the tests run under xvfb-run)";
+
+  std::string uuid;
+  for (int run_number = 0; run_number < 2; run_number++) {
+    program_run run({EMBERMOOR_BINARY}, home, home);
+    const Window w = wait_for_main_window(d, run);
+    ASSERT_NE(w, 0u) << run.output();
+    send_delete_window(d, w);
+    ASSERT_EQ(run.wait_exit(30000), 0) << run.output();
+    const std::string text = kess_test::read_file(system_file);
+    EXPECT_EQ(mode_of(system_file), 0600);
+    if (run_number == 0) {
+      uuid = settings_value(text, "uuid");
+      ASSERT_EQ(uuid.size(), 32u) << text;
+      EXPECT_EQ(uuid.substr(0, 4), "DFLT");
+    } else {
+      EXPECT_EQ(settings_value(text, "uuid"), uuid) << "the second run made a new identifier";
+    }
+  }
+
+  // Kill the program right after asking it to close, at moments spread over
+  // its exit save: the file is always whole and keeps the identifier.
+  for (int delay_ms : {0, 100, 160, 180, 200, 250}) {
+    program_run run({EMBERMOOR_BINARY}, home, home);
+    const Window w = wait_for_main_window(d, run);
+    ASSERT_NE(w, 0u) << run.output();
+    send_delete_window(d, w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(run.process_id(), SIGKILL);
+    run.wait_exit(30000);
+    const std::string text = kess_test::read_file(system_file);
+    EXPECT_EQ(settings_value(text, "uuid"), uuid) << "after a kill " << delay_ms << " ms into the exit";
+    ASSERT_GE(text.size(), 23u);
+    EXPECT_EQ(text.substr(text.size() - 23), "</system_config_list>\n\n") << text;
+  }
+  XCloseDisplay(d);
 }
 
 }  // namespace
