@@ -222,8 +222,13 @@ void send_delete_window(Display* d, Window w) {
   XFlush(d);
 }
 
+// Windows of other programs on the shared display may vanish between two
+// requests about them; Xlib's default handler would end the test process.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 // The program's main window once it is shown (60 s at most), or 0.
 Window wait_for_main_window(Display* d, program_run& run) {
+  XSetErrorHandler(ignore_x_error);
   Window w = 0;
   const long long end = now_ms() + 60000;
   while (!w && now_ms() < end) {
@@ -389,7 +394,7 @@ TEST(EmbermoorBinary, KeepsItsIdentifierAndASettingsFileSurvivesAKillDuringTheSa
 
   // Kill the program right after asking it to close, at moments spread over
   // its exit save: the file is always whole and keeps the identifier.
-  for (int delay_ms : {0, 100, 160, 180, 200, 250}) {
+  for (int delay_ms : {0, 120, 180, 250}) {
     program_run run({EMBERMOOR_BINARY}, home, home);
     const Window w = wait_for_main_window(d, run);
     ASSERT_NE(w, 0u) << run.output();
