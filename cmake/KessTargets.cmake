@@ -31,15 +31,26 @@ function(kess_test_folder library)
     set(exe ${folder}_${stem})
     add_executable(${exe} ${src})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    set(lock "")
     if(ARG_GUI OR src MATCHES "/test_gui_[^/]*$")
       target_link_libraries(${exe} PRIVATE ${library} kess_test_support_gui ${ARG_DEPS})
       set(env "ASAN_OPTIONS=detect_leaks=0")
+      # All GUI tests share one X display; those that use its clipboard must
+      # not run at the same time as each other.
+      file(READ ${src} content)
+      if(content MATCHES "[Cc]lipboard")
+        set(lock "x_display_clipboard")
+      endif()
     else()
       target_link_libraries(${exe} PRIVATE ${library} kess_test_support_main ${ARG_DEPS})
       set(env "")
     endif()
+    set(props ENVIRONMENT "${env}" TIMEOUT 300)
+    if(lock)
+      list(APPEND props RESOURCE_LOCK ${lock})
+    endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
+                         PROPERTIES ${props}
                          TEST_PREFIX "${folder}.")
   endforeach()
 endfunction()

@@ -86,6 +86,10 @@ class program_run {
       ::close(out[0]);
       ::close(out[1]);
       if (::chdir(cwd.c_str()) != 0) ::_exit(120);
+      // The program is opened before prepare runs: the build tree itself may
+      // lie under a /tmp that prepare hides behind a private one.
+      const int program = ::open(EMBERMOOR_BINARY, O_RDONLY | O_CLOEXEC);
+      if (program < 0) ::_exit(121);
       if (prepare) {
         const int rc = prepare();
         if (rc != 0) ::_exit(rc);
@@ -95,7 +99,7 @@ class program_run {
       argv.push_back(nullptr);
       for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
       envp.push_back(nullptr);
-      ::execve(EMBERMOOR_BINARY, argv.data(), envp.data());
+      ::fexecve(program, argv.data(), envp.data());
       ::_exit(121);
     }
     ::close(out[1]);
