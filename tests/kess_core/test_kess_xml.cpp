@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kess_string.h"
 #include "log_capture.h"
@@ -345,23 +347,25 @@ TEST(XmlReader, HeaderLines) {
   }
 }
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 TEST(XmlReader, HostileInputIsSurvived) {
-  kess_test::log_capture log;
-  // Split-anywhere and garbage documents must end without crashing or leaking.
-  const char* docs[] = {"<<<<>>>>", "<a><b>&amp</b>", "<a>\x01\x02<", ">>>><", "<a><![CDATA[zz", "<a></b></c></d>",
-                        "<a><b><c></a>"};
-  for (const char* d : docs) {
-    string_reader r(d);
-    char buf[8];
-    int v;
-    for (int i = 0; i < 20; i++) {
-      r.read_tag(buf, sizeof buf);
-      r.read_data(buf, sizeof buf);
-      r.read_data(&v);
-      r.skip_data();
-      unsigned char bytes[4];
-      r.read_cdata(bytes, sizeof bytes);
+  // Garbage, truncations and random documents from the dialect's own
+  // alphabet must end without crashing, leaking or reading out of bounds.
+  std::vector<std::string> docs = {"<<<<>>>>", "<a><b>&amp</b>", "<a>\x01\x02<", ">>>><", "<a><![CDATA[zz",
+                                   "<a></b></c></d>", "<a><b><c></a>", "<?xml version=\"1\" encoding=\"", ""};
+  const char alphabet[] = "<>/!&;ab01 \"=?[]CDAT\n\x01\xff";
+  unsigned seed = 12345;
+  for (int i = 0; i < 300; i++) {
+    std::string doc;
+    const int length = int(seed % 200);
+    for (int j = 0; j < length; j++) {
+      seed = seed * 1103515245u + 12345u;
+      doc += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
     }
-    SUCCEED() << d;
+    docs.push_back(doc);
+  }
+  for (const std::string& d : docs) {
+    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(d.data()), d.size()), 0) << d;
   }
 }
