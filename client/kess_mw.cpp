@@ -3,7 +3,9 @@
 
 #include <wx/dcclient.h>
 
+#include "character_config.h"
 #include "kess_debug_log.h"
+#include "tconfig.h"
 #include "kess_font.h"
 
 kess_mw* main_window = nullptr;
@@ -120,35 +122,38 @@ kess_mw::~kess_mw() {
   }
 }
 
-// The settings that shape the layout, with the character record's defaults
-// until the preference accessors are in place.
+// The settings that shape the layout: the current character's record, or
+// the record defaults before the settings are loaded.
 kess_layout_input kess_mw::read_layout_settings() {
+  static const character_config defaults;
+  const character_config* c = TConfig::current();
+  if (!c) c = &defaults;
   kess_layout_input in;
   GetClientSize(&in.client_width, &in.client_height);
   in.last_client_width = last_client_width;
   in.last_client_height = last_client_height;
-  in.layout = KESS_LAYOUT_LEFT_BOTTOM;
-  in.direction_buttons_on = 0;
-  in.hint_buttons_on = 1;
+  in.layout = c->current_layout;
+  in.direction_buttons_on = c->direction_button_enable;
+  in.hint_buttons_on = c->hint_button_enable;
   in.button_block_width = direction_buttons->get_min_xsize();
   in.button_block_height = direction_buttons->get_min_ysize();
-  in.automap_docked = 1;
-  in.automap_enabled = 1;
+  in.automap_docked = c->automap_docked;
+  in.automap_enabled = c->automap_display;
   in.automap_width = automap_display->get_x_size();
   in.automap_height = automap_display->get_y_size();
-  in.group_status = 1;
+  in.group_status = c->group_status_display;
   in.group_height = group_display->get_ysize();
-  in.fkey_buttons_on = 0;
+  in.fkey_buttons_on = c->fkey_button_display;
   in.fkey_width = fkey_manager->calc_min_xsize(kess_button_row_height);
-  in.popup_buttons_on = 1;
-  in.status_bar_on = 1;
-  in.input_height = 48;
-  in.hp_bar_on = 1;
-  in.enemy_hp_bar_on = 1;
-  in.experience_on = 1;
+  in.popup_buttons_on = c->popup_display;
+  in.status_bar_on = c->status_bar;
+  in.input_height = c->input_height;
+  in.hp_bar_on = c->hpbar_enable;
+  in.enemy_hp_bar_on = c->enemy_hpbar_enable;
+  in.experience_on = c->exp_display;
   in.logged_in = login_state == 2;
-  in.channel_window_on = 0;
-  in.channel_height_percent = 25;
+  in.channel_window_on = c->channel_window_enable;
+  in.channel_height_percent = c->channel_window_height;
   return in;
 }
 
@@ -254,8 +259,7 @@ void kess_mw::enable_automap() {
 }
 
 void kess_mw::set_automap_display_enable(int enable) {
-  // The setting itself is stored once the preference accessors exist.
-  (void)enable;
+  if (character_config* c = TConfig::current()) c->automap_display = enable ? 1 : 0;
   enable_menu_items();
   enable_automap();
   resize();
@@ -265,11 +269,14 @@ void kess_mw::global_font_resync() {
   main_display->change_font(global_font);
   input_window->line_edit.change_font();
   channel_window->change_font();
+  // The current character keeps the font.
+  if (character_config* c = TConfig::current()) c->set_font(global_font);
   popup_manager->change_font();
   automap_display->change_font();
 }
 
 void kess_mw::button_font_resync() {
+  if (character_config* c = TConfig::current()) c->set_button_font(global_button_small_font);
   channel_window->change_button_font();
   popup_manager->change_button_font();
   status_display->change_button_font();

@@ -9,6 +9,8 @@
 #include "gui_test.h"
 #include "kess_mw.h"
 #include "socket_queue.h"
+#include "tconfig.h"
+#include "temp_home.h"
 
 namespace {
 
@@ -102,6 +104,23 @@ TEST_F(MainFrame, FirstTickConnectsByItselfAndReportsFailure) {
             std::string::npos);
   EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
   EXPECT_EQ(frame->login_state, 0);
+}
+
+TEST_F(MainFrame, LayoutFollowsTheCurrentCharactersSettings) {
+  kess_test::temp_home home;
+  TConfig::setup_default_config("");
+  character_config* c = TConfig::current();
+  ASSERT_NE(c, nullptr);
+  c->hint_button_enable = 0;
+  c->direction_button_enable = 0;
+  c->current_layout = KESS_LAYOUT_EMBEDDED;
+  frame->resize();
+  int w = 0, h = 0;
+  frame->GetClientSize(&w, &h);
+  EXPECT_EQ(frame->main_display->GetRect().GetLeft(), 0);
+  EXPECT_EQ(frame->main_display->GetRect().GetWidth(), w);
+  EXPECT_FALSE(frame->hint_buttons->IsShown());
+  TConfig::reset_store();
 }
 
 TEST_F(MainFrame, StreamOutputsReachDisplayAndCommandLine) {
