@@ -130,9 +130,28 @@ TEST_F(Terminal, ScrollLockFollowsTheWheelAndTheEnd) {
   display->resize(1);  // every relayout follows new text again
   EXPECT_FALSE(display->is_scroll_locked());
 
+  // The wheel over the text locks too; a right click follows new text again.
+  text->mouse_event_handler(wheel);
+  EXPECT_TRUE(display->is_scroll_locked());
+  EXPECT_EQ(text->get_anchor(), text->get_last_line() - 3);
+  wxMouseEvent right(wxEVT_RIGHT_DOWN);
+  right.m_rightDown = true;
+  text->mouse_event_handler(right);
+  EXPECT_FALSE(display->is_scroll_locked());
+  EXPECT_EQ(text->get_anchor(), text->get_last_line());
+
   display->never_lock = 1;
   display->mouseWheelEvent(wheel);
   EXPECT_FALSE(display->is_scroll_locked());
+}
+
+TEST_F(Terminal, WheelStepIsHalfAPageWhenThatIsLessThanThree) {
+  display->SetSize(0, 0, 600, 4 + 3 * lh);  // three visible lines
+  for (int i = 0; i < 20; i++) feed("x\n");
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.m_wheelRotation = 120;
+  text->mouse_event_handler(wheel);
+  EXPECT_EQ(text->get_anchor(), text->get_last_line() - 1);
 }
 
 TEST_F(Terminal, SuspendedTextAppearsOnResumeRewrappedAtTheBottom) {
