@@ -1,6 +1,7 @@
 // The real program against the scripted TLS game server: it connects by
-// itself on its first tick, sends exactly the identification line and logs
-// what the server sends; without the server's CA it refuses the server.
+// itself on its first tick, sends exactly the identification line, logs what
+// the server sends and shows its coloured text on the screen; without the
+// server's CA it refuses the server.
 //
 // The program always dials port 3102, so the server listens there (on
 // 127.0.0.1 only); the test is skipped when something else holds the port.
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -18,6 +20,10 @@
 
 #include "kess_test_net.h"
 #include "temp_home.h"
+
+// Last: the X headers define short macro names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -69,6 +75,46 @@ bool wait_for(Pred pred, int ms) {
   return true;
 }
 
+// Where the screen shows pure red and pure green pixels (the terminal's red
+// and green text), read from the X server.
+struct screen_colours {
+  int red_pixels = 0, green_pixels = 0;
+  int red_top = 1 << 20, red_bottom = -1, red_right = -1;
+  int green_top = 1 << 20, green_bottom = -1, green_left = 1 << 20;
+};
+
+screen_colours find_colours() {
+  screen_colours c;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return c;
+  const int width = DisplayWidth(display, DefaultScreen(display));
+  const int height = DisplayHeight(display, DefaultScreen(display));
+  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image) {
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) {
+        const unsigned long p = XGetPixel(image, x, y);
+        const int r = static_cast<int>((p >> 16) & 255), g = static_cast<int>((p >> 8) & 255),
+                  b = static_cast<int>(p & 255);
+        if (r > 90 && g < 40 && b < 40) {
+          c.red_pixels++;
+          c.red_top = std::min(c.red_top, y);
+          c.red_bottom = std::max(c.red_bottom, y);
+          c.red_right = std::max(c.red_right, x);
+        } else if (g > 90 && r < 40 && b < 40) {
+          c.green_pixels++;
+          c.green_top = std::min(c.green_top, y);
+          c.green_bottom = std::max(c.green_bottom, y);
+          c.green_left = std::min(c.green_left, x);
+        }
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return c;
+}
+
 // A TLS server on 127.0.0.1:3102, or null when the port is taken.
 std::unique_ptr<kess_test::script_server> game_server(const kess_test::script& s) {
   kess_test::server_options o;
@@ -107,6 +153,32 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
         },
         15000))
         << read_debug_log(home.path());
+  }
+  {
+    SCOPED_TRACE("coloured text on the screen");
+    kess_test::temp_home home;
+    const std::string ca = home.path() + "/game-ca.pem";
+    ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+    kess_test::script s;
+    s.expect("1.096-mac-rc4\n", 30000).send("Hello \x1b[31mred\x1b[0m and \x1b[32mgreen\x1b[0m words\r\n").hold();
+    auto server = game_server(s);
+    if (!server) GTEST_SKIP() << "port 3102 on 127.0.0.1 is in use";
+
+    running_client client(home.path(), ca);
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
+    // Red glyphs, then green ones to their right on the same text row.
+    screen_colours found;
+    EXPECT_TRUE(wait_for(
+        [&] {
+          found = find_colours();
+          return found.red_pixels > 10 && found.green_pixels > 10;
+        },
+        15000))
+        << found.red_pixels << " red and " << found.green_pixels << " green pixels";
+    EXPECT_LT(found.red_right, found.green_left);
+    EXPECT_LT(found.green_top, found.red_bottom);
+    EXPECT_LT(found.red_top, found.green_bottom);
   }
   {
     SCOPED_TRACE("without it");
