@@ -318,6 +318,15 @@ TEST_F(Terminal, SurvivesRandomBytesInRandomPieces) {
   display->rerender();
 }
 
+TEST_F(Terminal, DebugFillerWritesAHundredThousandLinesBesideTheRenderList) {
+  display->generate_debug_fill_data();
+  const int last = text->get_last_line();
+  EXPECT_GE(last, 100001);
+  EXPECT_NE(text->get_line_text(last - 1).find(" characters written ("), std::string::npos);
+  EXPECT_EQ(display->get_render_list(), nullptr);
+  EXPECT_TRUE(display->get_pending_run().empty());
+}
+
 TEST_F(Terminal, ClipboardRoundTrip) {
   wxString in("copied \xc3\xa9t\xc3\xa9", wxConvUTF8);
   set_clipboard_data(in);
