@@ -345,8 +345,7 @@ void kess_ansi_display::rerender_save_color(int rgb, int code, int attr) {
 void kess_ansi_display::rerender_save_string(const char* t) {
   if (!t || !*t) return;
   if (latest_color.attributes != pending_color.attributes || latest_color.rgb != pending_color.rgb) rerender_flush();
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t); *p; p++)
-    pending_run += static_cast<wxUniChar>(*p);
+  pending_run += wxString::From8BitData(t);  // each byte widened to one character
 }
 
 void kess_ansi_display::rerender_flush() {
