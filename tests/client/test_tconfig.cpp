@@ -67,7 +67,12 @@ void set_vote(int n, const char* name, const char* url) {
 
 TEST(TConfig, FirstStartThenLogInsOfTwoCharacters) {
   store_home h;
+  // Files left by older versions go at the first load.
+  kess_test::write_file(h.dir + "/sound_version.cfg", "1");
+  kess_test::write_file(h.dir + "/bootname.txt", "x");
   load_system_config();
+  EXPECT_FALSE(exists(h.dir + "/sound_version.cfg"));
+  EXPECT_FALSE(exists(h.dir + "/bootname.txt"));
   ASSERT_EQ(std::strlen(global_uuid), 32u);
   EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
   EXPECT_EQ(std::string(global_uuid + 4).find_first_not_of("0123456789abcdef"), std::string::npos);
