@@ -3,8 +3,8 @@
 // the server sends and shows its coloured text on the screen; without the
 // server's CA it refuses the server.
 //
-// The program always dials port 3102, so the server listens there (on
-// 127.0.0.1 only); the test is skipped when something else holds the port.
+// The program always dials port 3102; a preloaded library sends that connect
+// to the test server's ephemeral port on 127.0.0.1.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,16 +32,21 @@ namespace {
 // The program in its own process with HOME and SSL_CERT_FILE set as given.
 class running_client {
  public:
-  running_client(const std::string& home, const std::string& ca_file) {
+  running_client(const std::string& home, const std::string& ca_file, int server_port) {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {
       std::string v = *e;
-      if (v.rfind("HOME=", 0) == 0 || v.rfind("SSL_CERT_FILE=", 0) == 0) continue;
+      if (v.rfind("HOME=", 0) == 0 || v.rfind("SSL_CERT_FILE=", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
+          v.rfind("LD_PRELOAD=", 0) == 0)
+        continue;
       env.push_back(v);
     }
     env.push_back("HOME=" + home);
     if (!ca_file.empty()) env.push_back("SSL_CERT_FILE=" + ca_file);
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    // The preload library comes before the sanitizer runtime.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0");
+    env.push_back(std::string("LD_PRELOAD=") + CONNECT_REDIRECT_LIBRARY);
+    env.push_back("KESS_TEST_REDIRECT_3102=" + std::to_string(server_port));
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(&v[0]);
     envp.push_back(nullptr);
@@ -115,19 +120,12 @@ screen_colours find_colours() {
   return c;
 }
 
-// A TLS server on 127.0.0.1:3102, or null when the port is taken.
 std::unique_ptr<kess_test::script_server> game_server(const kess_test::script& s) {
   kess_test::server_options o;
   o.tls = true;
-  o.port = 3102;
-  try {
-    return std::make_unique<kess_test::script_server>(s, o);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  return std::make_unique<kess_test::script_server>(s, o);
 }
 
-// One test, so that the two runs never compete for the port.
 TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
   {
     SCOPED_TRACE("with the server's CA");
@@ -137,9 +135,8 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     kess_test::script s;
     s.expect("1.096-mac-rc4\n", 30000).send("Hello \x1b[1mworld\x1b[0m\r\n;shp;1 2;ehp;;tpong;").hold();
     auto server = game_server(s);
-    if (!server) GTEST_SKIP() << "port 3102 on 127.0.0.1 is in use";
 
-    running_client client(home.path(), ca);
+    running_client client(home.path(), ca, server->port());
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
     EXPECT_TRUE(std::regex_match(server->received(), std::regex("_Tessary DFLT[0-9a-f]{28} 1\\.096-mac-rc4\n")))
@@ -162,9 +159,8 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     kess_test::script s;
     s.expect("1.096-mac-rc4\n", 30000).send("Hello \x1b[31mred\x1b[0m and \x1b[32mgreen\x1b[0m words\r\n").hold();
     auto server = game_server(s);
-    if (!server) GTEST_SKIP() << "port 3102 on 127.0.0.1 is in use";
 
-    running_client client(home.path(), ca);
+    running_client client(home.path(), ca, server->port());
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
     // Red glyphs, then green ones to their right on the same text row.
@@ -186,9 +182,8 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     kess_test::script s;
     s.hold();
     auto server = game_server(s);
-    if (!server) GTEST_SKIP() << "port 3102 on 127.0.0.1 is in use";
 
-    running_client client(home.path(), "");
+    running_client client(home.path(), "", server->port());
     ASSERT_TRUE(client.started());
     EXPECT_TRUE(wait_for(
         [&] { return read_debug_log(home.path()).find("SSL connect failed") != std::string::npos; }, 30000))
