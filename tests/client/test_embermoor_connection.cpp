@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -29,18 +30,49 @@ extern char** environ;
 
 namespace {
 
-// The program in its own process with HOME and SSL_CERT_FILE set as given.
+// A virtual X server of the test's own, so that the program's window and the
+// screen this test reads are not shared with other GUI tests running at once.
+class private_x_server {
+ public:
+  private_x_server() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                          nullptr};
+    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
+    ::close(fds[1]);
+    char number[16] = {};
+    ssize_t n = pid > 0 ? ::read(fds[0], number, sizeof number - 1) : -1;
+    ::close(fds[0]);
+    if (n > 0) name = ":" + std::to_string(std::atoi(number));
+  }
+  ~private_x_server() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int status;
+    ::waitpid(pid, &status, 0);
+  }
+  std::string name;  // e.g. ":5"; empty when the server did not start
+
+ private:
+  pid_t pid = -1;
+};
+
+// The program in its own process with HOME and SSL_CERT_FILE set as given,
+// on the given X display.
 class running_client {
  public:
-  running_client(const std::string& home, const std::string& ca_file, int server_port) {
+  running_client(const std::string& home, const std::string& ca_file, int server_port, const std::string& display) {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {
       std::string v = *e;
       if (v.rfind("HOME=", 0) == 0 || v.rfind("SSL_CERT_FILE=", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
-          v.rfind("LD_PRELOAD=", 0) == 0)
+          v.rfind("LD_PRELOAD=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 || v.rfind("XAUTHORITY=", 0) == 0)
         continue;
       env.push_back(v);
     }
+    env.push_back("DISPLAY=" + display);
     env.push_back("HOME=" + home);
     if (!ca_file.empty()) env.push_back("SSL_CERT_FILE=" + ca_file);
     // The preload library comes before the sanitizer runtime.
@@ -88,9 +120,9 @@ struct screen_colours {
   int green_top = 1 << 20, green_bottom = -1, green_left = 1 << 20;
 };
 
-screen_colours find_colours() {
+screen_colours find_colours(const std::string& display_name) {
   screen_colours c;
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = XOpenDisplay(display_name.c_str());
   if (!display) return c;
   const int width = DisplayWidth(display, DefaultScreen(display));
   const int height = DisplayHeight(display, DefaultScreen(display));
@@ -127,6 +159,8 @@ std::unique_ptr<kess_test::script_server> game_server(const kess_test::script& s
 }
 
 TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
   {
     SCOPED_TRACE("with the server's CA");
     kess_test::temp_home home;
@@ -136,7 +170,7 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     s.expect("1.096-mac-rc4\n", 30000).send("Hello \x1b[1mworld\x1b[0m\r\n;shp;1 2;ehp;;tpong;").hold();
     auto server = game_server(s);
 
-    running_client client(home.path(), ca, server->port());
+    running_client client(home.path(), ca, server->port(), x.name);
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
     EXPECT_TRUE(std::regex_match(server->received(), std::regex("_Tessary DFLT[0-9a-f]{28} 1\\.096-mac-rc4\n")))
@@ -160,14 +194,14 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     s.expect("1.096-mac-rc4\n", 30000).send("Hello \x1b[31mred\x1b[0m and \x1b[32mgreen\x1b[0m words\r\n").hold();
     auto server = game_server(s);
 
-    running_client client(home.path(), ca, server->port());
+    running_client client(home.path(), ca, server->port(), x.name);
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
     // Red glyphs, then green ones to their right on the same text row.
     screen_colours found;
     EXPECT_TRUE(wait_for(
         [&] {
-          found = find_colours();
+          found = find_colours(x.name);
           return found.red_pixels > 10 && found.green_pixels > 10;
         },
         15000))
@@ -183,7 +217,7 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     s.hold();
     auto server = game_server(s);
 
-    running_client client(home.path(), "", server->port());
+    running_client client(home.path(), "", server->port(), x.name);
     ASSERT_TRUE(client.started());
     EXPECT_TRUE(wait_for(
         [&] { return read_debug_log(home.path()).find("SSL connect failed") != std::string::npos; }, 30000))
