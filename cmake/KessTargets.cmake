@@ -41,6 +41,11 @@ function(kess_test_folder library)
       if(content MATCHES "[Cc]lipboard")
         set(lock "x_display_clipboard")
       endif()
+      # Tests that read pixels back from the screen get an X server of their
+      # own, so that no other test's window can cover what they read.
+      if(content MATCHES "XGetImage")
+        set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/own-xvfb.sh)
+      endif()
     else()
       target_link_libraries(${exe} PRIVATE ${library} kess_test_support_main ${ARG_DEPS})
       set(env "")

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "../kess_core/log_capture.h"
+#include "log_capture.h"
 #include "kess_http_downloader.h"
 #include "kess_ssl.h"
 #include "kess_test_net.h"

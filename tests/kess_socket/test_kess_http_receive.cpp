@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../kess_core/log_capture.h"
+#include "log_capture.h"
 #include "http_recorder.h"
 
 namespace {

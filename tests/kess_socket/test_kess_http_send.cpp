@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../kess_core/log_capture.h"
+#include "log_capture.h"
 #include "buffer.h"
 #include "http_recorder.h"
 #include "kess_base64.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../kess_core/log_capture.h"
+#include "log_capture.h"
 #include "kess_network_socket.h"
 #include "kess_test_net.h"
 

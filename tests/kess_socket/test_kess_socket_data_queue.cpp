@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "../kess_core/log_capture.h"
+#include "log_capture.h"
 #include "buffer.h"
 #include "kess_socket_data_queue.h"
 

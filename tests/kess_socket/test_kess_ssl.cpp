@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../kess_core/log_capture.h"
+#include "log_capture.h"
 #include "kess_extra_desc.h"
 #include "kess_ssl.h"
 #include "kess_test_net.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../kess_core/log_capture.h"
+#include "log_capture.h"
 #include "child_process.h"
 #include "kess_ssl.h"
 #include "kess_tcp_socket.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../kess_core/log_capture.h"
+#include "log_capture.h"
 #include "kess_gui_app.h"
 #include "kess_ssl.h"
 
