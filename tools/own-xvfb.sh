@@ -3,7 +3,7 @@
 # pixels back from the screen share it with no other test's windows.
 set -u
 numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 200); do
   [ -s "$numfile" ] && break

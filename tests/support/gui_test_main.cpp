@@ -6,9 +6,14 @@
 #include <wx/init.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "gui_test.h"
+
+// After every other header: Xlib defines macros such as None and Status.
+#include <X11/Xlib.h>
 
 namespace kess_test {
 
@@ -42,9 +47,17 @@ class gui_environment : public ::testing::Environment {
  public:
   gui_environment(int argc, char** argv) : argc(argc), argv(argv) {}
   void SetUp() override {
+    // A busy X server can refuse a connection for a moment; without a display
+    // the run fails outright rather than reporting its tests as skipped.
+    if (!wait_for_display(10000)) {
+      std::fprintf(stderr, "cannot connect to the X display '%s'\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+      std::_Exit(1);
+    }
     wxApp::SetInstance(new test_app);
-    ASSERT_TRUE(wxEntryStart(argc, argv)) << "cannot start the GUI toolkit (is DISPLAY set?)";
-    ASSERT_TRUE(wxTheApp->CallOnInit());
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+      std::fprintf(stderr, "cannot start the GUI toolkit\n");
+      std::_Exit(1);
+    }
     loop = new wxEventLoop;
     wxEventLoopBase::SetActive(loop);
   }
@@ -53,6 +66,18 @@ class gui_environment : public ::testing::Environment {
     delete loop;
     wxTheApp->OnExit();
     wxEntryCleanup();
+  }
+
+  static bool wait_for_display(int milliseconds) {
+    const long long end = now_ms() + milliseconds;
+    for (;;) {
+      if (Display* d = XOpenDisplay(nullptr)) {
+        XCloseDisplay(d);
+        return true;
+      }
+      if (now_ms() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
 
  private:
