@@ -125,18 +125,6 @@ void replace_text(char*& field, const char* value) {
   kess_string_free(&old);
 }
 
-void write_text_leaf(kess_xml_writer& w, const char* key, const char* value) {
-  w.start_tag(key, 0, nullptr);
-  w.write_string(value);
-  w.end_tag(nullptr, 0);
-}
-
-void write_int_leaf(kess_xml_writer& w, const char* key, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  write_text_leaf(w, key, text);
-}
-
 // A log-safe copy of a name that may hold control bytes.
 void add_printable(Buffer& msg, const char* text) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; p++)
@@ -276,20 +264,20 @@ void character_config::free_popup_list() {
 
 void character_config::save_config_xml(kess_xml_writer& w) {
   w.start_tag("single_config", 1, nullptr);
-  write_text_leaf(w, "name", name ? name : "");
-  write_text_leaf(w, "font", font);
-  write_int_leaf(w, "font_size", font_size);
-  write_text_leaf(w, "button_font", button_font);
-  write_int_leaf(w, "button_font_size", button_font_size);
-  for (const auto& s : int_settings) write_int_leaf(w, s.key, this->*s.field);
+  settings_write_leaf(w, "name", name ? name : "");
+  settings_write_leaf(w, "font", font);
+  settings_write_leaf(w, "font_size", font_size);
+  settings_write_leaf(w, "button_font", button_font);
+  settings_write_leaf(w, "button_font_size", button_font_size);
+  for (const auto& s : int_settings) settings_write_leaf(w, s.key, this->*s.field);
   w.start_tag("popup_window_list", 1, nullptr);
   for (const popup_data* p = popup_list; p; p = p->next) {
     w.start_tag("single_popup_window", 1, nullptr);
-    write_text_leaf(w, "name", p->name);
-    write_int_leaf(w, "x", p->x);
-    write_int_leaf(w, "y", p->y);
-    write_int_leaf(w, "width", p->width);
-    write_int_leaf(w, "height", p->height);
+    settings_write_leaf(w, "name", p->name);
+    settings_write_leaf(w, "x", p->x);
+    settings_write_leaf(w, "y", p->y);
+    settings_write_leaf(w, "width", p->width);
+    settings_write_leaf(w, "height", p->height);
     w.end_tag(nullptr, 1);
   }
   w.end_tag(nullptr, 1);

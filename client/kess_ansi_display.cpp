@@ -165,17 +165,10 @@ void kess_ansi_display::repaint_dc(kess_bitmap& b) {
 }
 
 int kess_ansi_display::animation_callback(int elapsed_ms) {
-  elapsed += elapsed_ms;
-  if (elapsed >= frame_period) {
-    elapsed = frame_period > elapsed_ms ? elapsed - frame_period : 0;
-    frames_remaining--;
-  }
-  if (frames_remaining != frame_shown) {
-    frame_shown = frames_remaining;
-    repaint();
-    set_scrollbar();
-  }
-  return frames_remaining > 0;
+  const int before = frame_shown;
+  const int alive = animation_frame_step(elapsed_ms);
+  if (frame_shown != before) set_scrollbar();
+  return alive;
 }
 
 void kess_ansi_display::start_newbie_demo_mode_flashing() {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "kess_xml.h"
+
 kess_settings_file_writer::~kess_settings_file_writer() { abandon(); }
 
 int kess_settings_file_writer::open(const char* path) {
@@ -70,4 +72,16 @@ void kess_settings_file_writer::abandon() {
     ::unlink(temporary.c_str());
     temporary.clear();
   }
+}
+
+void settings_write_leaf(kess_xml_writer& w, const char* key, const char* value) {
+  w.start_tag(key, 0, nullptr);
+  w.write_string(value);
+  w.end_tag(nullptr, 0);
+}
+
+void settings_write_leaf(kess_xml_writer& w, const char* key, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  settings_write_leaf(w, key, text);
 }

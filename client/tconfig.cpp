@@ -59,18 +59,6 @@ int config_dir_file(Buffer* out, const char* file_name) {
   return 1;
 }
 
-void write_leaf(kess_xml_writer& w, const char* key, const char* value) {
-  w.start_tag(key, 0, nullptr);
-  w.write_string(value);
-  w.end_tag(nullptr, 0);
-}
-
-void write_leaf(kess_xml_writer& w, const char* key, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  write_leaf(w, key, text);
-}
-
 void vote_key(char* out, size_t size, int n, int url) {
   std::snprintf(out, size, url ? "vote_menu%d_url" : "vote_menu%d_name", n);
 }
@@ -334,21 +322,21 @@ void TConfig::load_system_config_file() {
 int TConfig::save_xml_system_config(kess_xml_writer& w) {
   TConfig* s = Instance();
   w.start_tag("system_config_list", 1, nullptr);
-  write_leaf(w, "uuid", global_uuid);
-  write_leaf(w, "uuid_create_time", global_uuid_create_time);
+  settings_write_leaf(w, "uuid", global_uuid);
+  settings_write_leaf(w, "uuid_create_time", global_uuid_create_time);
   if (s->current_char_cfg && s->current_char_cfg->name && s->current_char_cfg->name[0])
-    write_leaf(w, "curr_config", s->current_char_cfg->name);
-  write_leaf(w, "system_audio_enable", s->system_audio_enable);
-  write_leaf(w, "last_voting_time", global_last_voting_time);
-  write_leaf(w, "last_voting_reminder_time", global_last_voting_reminder_time);
-  write_leaf(w, "voting_reminders", global_voting_reminder_enable);
+    settings_write_leaf(w, "curr_config", s->current_char_cfg->name);
+  settings_write_leaf(w, "system_audio_enable", s->system_audio_enable);
+  settings_write_leaf(w, "last_voting_time", global_last_voting_time);
+  settings_write_leaf(w, "last_voting_reminder_time", global_last_voting_reminder_time);
+  settings_write_leaf(w, "voting_reminders", global_voting_reminder_enable);
   for (int n = 0; n < voting_url_count; n++) {
     if (!voting_urls[n][0]) continue;
     char key[32];
     vote_key(key, sizeof key, n, 0);
-    write_leaf(w, key, voting_urls[n][0]);
+    settings_write_leaf(w, key, voting_urls[n][0]);
     vote_key(key, sizeof key, n, 1);
-    write_leaf(w, key, voting_urls[n][1]);
+    settings_write_leaf(w, key, voting_urls[n][1]);
   }
   w.end_tag(nullptr, 1);
   w.print_blank_line();

@@ -10,6 +10,12 @@
 #include <cstdio>
 #include <string>
 
+class kess_xml_writer;
+
+// Writes one leaf tag <key>value</key> of a settings file.
+void settings_write_leaf(kess_xml_writer& w, const char* key, const char* value);
+void settings_write_leaf(kess_xml_writer& w, const char* key, int value);
+
 class kess_settings_file_writer {
  public:
   kess_settings_file_writer() = default;
