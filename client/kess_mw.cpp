@@ -7,6 +7,7 @@
 #include "kess_debug_log.h"
 #include "tconfig.h"
 #include "kess_font.h"
+#include "kess_terminal_prefs.h"
 
 kess_mw* main_window = nullptr;
 int mw_constructor_finished = 0;
@@ -300,7 +301,13 @@ void kess_mw::global_change_theme(int redraw) {
   Refresh();
 }
 
-void kess_mw::reset_scrollbars() { main_display->enable_scrolling(); }
+// Applies the main-scrollbar setting, returns to following the newest text
+// and lays the main display out again.
+void kess_mw::reset_scrollbars() {
+  main_display->set_scrollbar_enable(terminal_pref(&character_config::mw_scrollbar_enable, 1));
+  main_display->enable_scrolling();
+  main_display->ResetSize();
+}
 
 void kess_mw::repaint_status_bar() { status_bar->repaint(); }
 

@@ -123,6 +123,27 @@ TEST_F(MainFrame, LayoutFollowsTheCurrentCharactersSettings) {
   TConfig::reset_store();
 }
 
+TEST_F(MainFrame, ResetScrollbarsFollowsTheSettingAndTheNewestText) {
+  kess_test::temp_home home;
+  TConfig::setup_default_config("");
+  character_config* c = TConfig::current();
+  ASSERT_NE(c, nullptr);
+  const int wide = frame->main_display->text->GetClientSize().GetWidth();
+
+  c->mw_scrollbar_enable = 0;
+  frame->main_display->disable_scrolling();
+  frame->reset_scrollbars();
+  EXPECT_EQ(frame->main_display->get_scrollbar_width(), 0);
+  EXPECT_FALSE(frame->main_display->is_scroll_locked());
+  EXPECT_GT(frame->main_display->text->GetClientSize().GetWidth(), wide) << "the text takes the scroll bar's place";
+
+  c->mw_scrollbar_enable = 1;
+  frame->reset_scrollbars();
+  EXPECT_GT(frame->main_display->get_scrollbar_width(), 0);
+  EXPECT_EQ(frame->main_display->text->GetClientSize().GetWidth(), wide);
+  TConfig::reset_store();
+}
+
 TEST_F(MainFrame, StreamOutputsReachDisplayAndCommandLine) {
   frame->main_display->clear_scrollback();
   const std::string wire = "Hello;;world;tping;\xff\xfe\x01" "secret";
