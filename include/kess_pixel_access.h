@@ -6,6 +6,8 @@
 // access after the destination so that the source is released first.
 #pragma once
 
+#include "kess_debug_log.h"
+
 #include <wx/bitmap.h>
 #include <wx/rawbmp.h>
 
@@ -37,6 +39,12 @@ class kess_pixel_access {
   kess_pixel_access& operator=(const kess_pixel_access&) = delete;
 
   bool ok() const { return base != nullptr; }
+  // ok(), logging "Error in kess_bitmap::<method>(), pixel data <which>failed?"
+  // when the pixels cannot be reached (`which` is "", "dest " or "src ").
+  bool ok_or_report(const char* method, const char* which) const {
+    if (!base) KESS_LOG(2, "Error in kess_bitmap::%s(), pixel data %sfailed?\n", method, which);
+    return base != nullptr;
+  }
   unsigned char* row(int y) const { return base + static_cast<std::ptrdiff_t>(y) * stride; }
   unsigned char* at(int x, int y) const { return row(y) + static_cast<std::ptrdiff_t>(x) * pixel_size; }
 

@@ -71,10 +71,7 @@ void kess_bitmap::copy_pixels_from(const kess_bitmap& other) {
 
 void kess_bitmap::InitClearAlpha() {
   kess_pixel_access dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::ClearAlpha(), pixel data failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("ClearAlpha", "")) return;
   for (int y = 0; y < dest.height; y++) {
     unsigned char* p = dest.row(y);
     for (int x = 0; x < dest.width; x++, p += kess_pixel_access::pixel_size) p[kess_pixel_access::A] = 255;
@@ -83,10 +80,7 @@ void kess_bitmap::InitClearAlpha() {
 
 void kess_bitmap::Clear(const kess_color& c) {
   kess_pixel_access dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::Clear(), pixel data failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("Clear", "")) return;
   const uint32_t word = kess_pixel_access::make_word(c.red, c.green, c.blue, 255);
   for (int y = 0; y < dest.height; y++) {
     unsigned char* p = dest.row(y);
@@ -105,15 +99,9 @@ void kess_bitmap::DrawPixel(int x, int y, int r, int g, int b) {
 
 void kess_bitmap::DrawBitmapIgnoreAlpha(const kess_bitmap& src_bitmap, int x, int y) {
   kess_pixel_access dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawBitmapIgnoreAlpha(), pixel data dest failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("DrawBitmapIgnoreAlpha", "dest ")) return;
   kess_pixel_access src(raw_source(src_bitmap));
-  if (!src.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawBitmapIgnoreAlpha(), pixel data src failed?\n");
-    return;
-  }
+  if (!src.ok_or_report("DrawBitmapIgnoreAlpha", "src ")) return;
   clip_rect r;
   if (!clip_placement(x, y, src.width, src.height, dest.width, dest.height, &r)) return;
   const size_t row_bytes = static_cast<size_t>(r.x1 - r.x0) * kess_pixel_access::pixel_size;
@@ -123,15 +111,9 @@ void kess_bitmap::DrawBitmapIgnoreAlpha(const kess_bitmap& src_bitmap, int x, in
 
 void kess_bitmap::DrawBitmapUseAlpha(const kess_bitmap& src_bitmap, int x, int y) {
   kess_pixel_access dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawBitmapUseAlpha(), pixel data dest failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("DrawBitmapUseAlpha", "dest ")) return;
   kess_pixel_access src(raw_source(src_bitmap));
-  if (!src.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawBitmapUseAlpha(), pixel data src failed?\n");
-    return;
-  }
+  if (!src.ok_or_report("DrawBitmapUseAlpha", "src ")) return;
   clip_rect r;
   if (!clip_placement(x, y, src.width, src.height, dest.width, dest.height, &r)) return;
   using px = kess_pixel_access;

@@ -237,10 +237,7 @@ int span_end(double x, int w) {
 // large radii cannot overflow.
 void kess_bitmap::DrawFilledCircle(int cx, int cy, int r, const kess_color& c) {
   px dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawFilledCircle(), pixel data failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("DrawFilledCircle", "")) return;
   const long long rad = std::max(r, 0);
   const long long top = static_cast<long long>(cy) - rad, bottom = static_cast<long long>(cy) + rad;
   if (top >= dest.height || bottom < 0) return;
@@ -258,10 +255,7 @@ void kess_bitmap::DrawFilledCircle(int cx, int cy, int r, const kess_color& c) {
 
 void kess_bitmap::DrawFilledRectangle(int x1, int y1, int x2, int y2, const kess_color& c) {
   px dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawFilledRectangle(), pixel data failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("DrawFilledRectangle", "")) return;
   rect_span s;
   if (!sort_and_clip(x1, y1, x2, y2, dest.width, dest.height, &s)) return;
   fill_block(dest, s.cx0, s.cx1, s.cy0, s.cy1, c);
@@ -271,10 +265,7 @@ void kess_bitmap::DrawFilledRectangle(int x1, int y1, int x2, int y2, const kess
 // and steps before each drawn column, starting from c1 at the first drawn one.
 void kess_bitmap::DrawXGradientRectangle(int x1, int y1, int x2, int y2, const kess_color& c1, const kess_color& c2) {
   px dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawXGradientRectangle(), pixel data failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("DrawXGradientRectangle", "")) return;
   rect_span s;
   if (!sort_and_clip(x1, y1, x2, y2, dest.width, dest.height, &s)) return;
   ramp acc(c1, c2, s.xmax - s.xmin + 2);
@@ -296,10 +287,7 @@ void kess_bitmap::DrawXGradientRectangle(int x1, int y1, int x2, int y2, const k
 // Top to bottom, the same ramp over rows.
 void kess_bitmap::DrawYGradientRectangle(int x1, int y1, int x2, int y2, const kess_color& c1, const kess_color& c2) {
   px dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawYGradientRectangle(), pixel data failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("DrawYGradientRectangle", "")) return;
   rect_span s;
   if (!sort_and_clip(x1, y1, x2, y2, dest.width, dest.height, &s)) return;
   ramp acc(c1, c2, s.ymax - s.ymin + 2);

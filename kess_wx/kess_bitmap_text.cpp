@@ -84,10 +84,7 @@ void kess_bitmap::render_text(kess_font* font, const char* text, int x, int y, c
   if (y > GetHeight() || x > GetWidth()) return;
   const char* name = bg ? "DrawTextGlyph" : "DrawTextGlyphTransparent";
   px dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::%s(), pixel data dest failed?\n", name);
-    return;
-  }
+  if (!dest.ok_or_report(name, "dest ")) return;
   const glyph_ink ink(fg, bg);
   long long pen = x;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
@@ -95,9 +92,7 @@ void kess_bitmap::render_text(kess_font* font, const char* text, int x, int y, c
     if (!g) continue;
     if (pen < dest.width) {
       px src(raw_source(*g));
-      if (!src.ok())
-        KESS_LOG(2, "Error in kess_bitmap::%s(), pixel data src failed?\n", name);
-      else
+      if (src.ok_or_report(name, "src "))
         blend_glyph(dest, src, static_cast<int>(pen), y, ink);
     }
     pen += g->GetWidth();
@@ -106,29 +101,17 @@ void kess_bitmap::render_text(kess_font* font, const char* text, int x, int y, c
 
 void kess_bitmap::DrawTextGlyph(const kess_bitmap& glyph, int x, int y, const kess_color& fg, const kess_color& bg) {
   px dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawTextGlyph(), pixel data dest failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("DrawTextGlyph", "dest ")) return;
   px src(raw_source(glyph));
-  if (!src.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawTextGlyph(), pixel data src failed?\n");
-    return;
-  }
+  if (!src.ok_or_report("DrawTextGlyph", "src ")) return;
   blend_glyph(dest, src, x, y, glyph_ink(fg, &bg));
 }
 
 void kess_bitmap::DrawTextGlyphTransparent(const kess_bitmap& glyph, int x, int y, const kess_color& fg) {
   px dest(*this);
-  if (!dest.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawTextGlyphTransparent(), pixel data dest failed?\n");
-    return;
-  }
+  if (!dest.ok_or_report("DrawTextGlyphTransparent", "dest ")) return;
   px src(raw_source(glyph));
-  if (!src.ok()) {
-    KESS_LOG(2, "Error in kess_bitmap::DrawTextGlyphTransparent(), pixel data src failed?\n");
-    return;
-  }
+  if (!src.ok_or_report("DrawTextGlyphTransparent", "src ")) return;
   blend_glyph(dest, src, x, y, glyph_ink(fg, nullptr));
 }
 
