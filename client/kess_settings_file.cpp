@@ -1,78 +1,9 @@
-// Atomic replacement of a settings file: temporary file, fsync, rename.
+// Settings file leaves; the files themselves are replaced atomically.
 #include "kess_settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 
 #include "kess_xml.h"
-
-kess_settings_file_writer::~kess_settings_file_writer() { abandon(); }
-
-int kess_settings_file_writer::open(const char* path) {
-  abandon();
-  if (!path || !*path) {
-    errno = EINVAL;
-    return 0;
-  }
-  target = path;
-  temporary = target + ".tmp";
-  // A temporary file left by a crash is replaced; the new one is created
-  // exclusively and never through a symbolic link.
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  file = ::fdopen(fd, "w");
-  if (!file) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    errno = err;
-    return 0;
-  }
-  return 1;
-}
-
-int kess_settings_file_writer::commit(int content_ok) {
-  if (!file) return 0;
-  bool ok = content_ok != 0;
-  ok = std::fflush(file) == 0 && ok;
-  ok = !std::ferror(file) && ok;
-  ok = ::fsync(::fileno(file)) == 0 && ok;
-  const int err = errno;
-  ok = std::fclose(file) == 0 && ok;
-  file = nullptr;
-  if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int failure = ok ? errno : err;
-    ::unlink(temporary.c_str());
-    temporary.clear();
-    errno = failure;
-    return 0;
-  }
-  // Make the rename itself durable.
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  temporary.clear();
-  return 1;
-}
-
-void kess_settings_file_writer::abandon() {
-  if (file) {
-    std::fclose(file);
-    file = nullptr;
-  }
-  if (!temporary.empty()) {
-    ::unlink(temporary.c_str());
-    temporary.clear();
-  }
-}
 
 void settings_write_leaf(kess_xml_writer& w, const char* key, const char* value) {
   w.start_tag(key, 0, nullptr);
