@@ -58,4 +58,62 @@ function(kess_test_folder library)
                          PROPERTIES ${props}
                          TEST_PREFIX "${folder}.")
   endforeach()
+
+  # Fuzz entries: fuzz_<name>.cpp joins the test whose file name is the
+  # longest prefix of its own (fuzz_kess_http_receive_server.cpp joins
+  # test_kess_http_receive.cpp).
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_*.cpp)
+  foreach(src IN LISTS fuzzers)
+    get_filename_component(stem ${src} NAME_WE)
+    string(REGEX REPLACE "^fuzz_" "" name ${stem})
+    set(test_exe "")
+    set(best 0)
+    foreach(test_src IN LISTS tests)
+      get_filename_component(test_stem ${test_src} NAME_WE)
+      string(REGEX REPLACE "^test_(gui_)?" "" base ${test_stem})
+      string(LENGTH "${base}" length)
+      string(FIND "${name}" "${base}" at)
+      if(at EQUAL 0 AND length GREATER best)
+        set(best ${length})
+        set(test_exe ${folder}_${test_stem})
+      endif()
+    endforeach()
+    if(NOT test_exe)
+      message(FATAL_ERROR "${src}: no test_*.cpp beside it whose name begins its own")
+    endif()
+    kess_fuzz_entry(${name} ${src} ${test_exe} ${library} ${ARG_DEPS})
+  endforeach()
+endfunction()
+
+# kess_fuzz_entry(<name> <source> <test executable> <libraries...>)
+# A libFuzzer entry point (LLVMFuzzerTestOneInput in <source>), used twice:
+#  - in the unit test, renamed kess_fuzz_<name> so that several entries can
+#    share one test, plus a generated test "fuzz_corpus.<name>" that runs it
+#    over every file of the committed seed corpus fuzz_corpus/<name>/ beside
+#    the source (seeds and every past crash);
+#  - with clang and EMBERMOOR_FUZZ, a libFuzzer program fuzz_<name>, listed
+#    for tools/fuzz.sh in <build>/fuzz/<name>.txt (program, then seed folder).
+function(kess_fuzz_entry name src test_exe)
+  set(libraries ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_corpus/${name})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "${src}: its seed corpus ${corpus} is missing")
+  endif()
+
+  add_library(kess_fuzz_object_${name} OBJECT ${src})
+  target_compile_definitions(kess_fuzz_object_${name} PRIVATE LLVMFuzzerTestOneInput=kess_fuzz_${name})
+  target_include_directories(kess_fuzz_object_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(kess_fuzz_object_${name} PRIVATE ${libraries})
+  set(replay ${CMAKE_CURRENT_BINARY_DIR}/fuzz_replay_${name}.cpp)
+  configure_file(${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay.cpp.in ${replay} @ONLY)
+  target_sources(${test_exe} PRIVATE $<TARGET_OBJECTS:kess_fuzz_object_${name}> ${replay})
+
+  if(EMBERMOOR_FUZZ)
+    add_executable(fuzz_${name} ${src})
+    target_include_directories(fuzz_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE ${libraries})
+    add_dependencies(fuzz_programs fuzz_${name})
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/${name}.txt CONTENT "$<TARGET_FILE:fuzz_${name}>\n${corpus}\n")
+  endif()
 endfunction()

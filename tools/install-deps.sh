@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libx11-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kess_fuzz.h"
 #include "kess_string.h"
 #include "log_capture.h"
 
@@ -347,7 +348,7 @@ TEST(XmlReader, HeaderLines) {
   }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+KESS_FUZZ_ENTRY(kess_xml);
 
 TEST(XmlReader, HostileInputIsSurvived) {
   // Garbage, truncations and random documents from the dialect's own
@@ -366,6 +367,6 @@ TEST(XmlReader, HostileInputIsSurvived) {
     docs.push_back(doc);
   }
   for (const std::string& d : docs) {
-    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(d.data()), d.size()), 0) << d;
+    EXPECT_EQ(kess_fuzz::run(kess_fuzz_kess_xml, d), 0) << d;
   }
 }
