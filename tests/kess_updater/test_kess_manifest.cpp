@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kess_fuzz.h"
 #include "kess_manifest.h"
 #include "log_capture.h"
 #include "temp_home.h"
@@ -233,7 +234,7 @@ TEST_F(ManifestFile, ExcludeListMatchesWholeNamesOnly) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+KESS_FUZZ_ENTRY(kess_manifest_line);
 
 TEST(ManifestLine, FuzzSeedsAreSurvived) {
   std::vector<std::string> seeds = {"0123456789 1 a\n\n# c\nzz",
@@ -242,5 +243,5 @@ TEST(ManifestLine, FuzzSeedsAreSurvived) {
                                     std::string(7000, 'f') + " 99999999999999999999 " + std::string(7000, 'n'),
                                     "0123456789 1 \xff\xfe/../custom/\\x"};
   for (const std::string& s : seeds)
-    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size()), 0);
+    EXPECT_EQ(kess_fuzz::run(kess_fuzz_kess_manifest_line, s), 0);
 }

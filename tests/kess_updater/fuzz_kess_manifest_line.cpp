@@ -2,7 +2,7 @@
 // NUL into lines, each parsed as a server line would be; every record must
 // hold a hash of at least ten lowercase hexadecimal characters and a
 // non-empty name, and the name check and log escaping must cope with it.
-// Built as fuzz_manifest_line with clang (-DEMBERMOOR_FUZZ=ON); the unit
+// Built as fuzz_kess_manifest_line with clang (tools/fuzz.sh); the unit
 // tests replay seeds through it.
 #include <cstddef>
 #include <cstdint>
