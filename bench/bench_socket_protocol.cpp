@@ -30,12 +30,12 @@ class counting_sink : public kess_stream_sink {
 // status, map and group tags between them.
 std::string session() {
   const std::string room =
-      "\x1b[1;;36mThe Ember Gate\x1b[0m\r\n"
+      "\x1b[1m\x1b[36mThe Ember Gate\x1b[0m\r\n"
       "   Soot-blackened stones rise on either side of a gate of old iron. A cold wind\r\n"
       "carries ash from the north; the road bends east toward the market square.\r\n"
-      "\x1b[0;;32mObvious exits: north east south\x1b[0m\r\n"
-      "\x1b[1;;33mA town guard\x1b[0m stands here, watching the road.\r\n";
-  const std::string chat = "\x1b[0;;35m[Gossip] Alwen: anyone selling a lantern? will pay well;; ask me\x1b[0m\r\n";
+      "\x1b[0m\x1b[32mObvious exits: north east south\x1b[0m\r\n"
+      "\x1b[1m\x1b[33mA town guard\x1b[0m stands here, watching the road.\r\n";
+  const std::string chat = "\x1b[0m\x1b[35m[Gossip] Alwen: anyone selling a lantern? will pay well;; ask me\x1b[0m\r\n";
   const std::string tags =
       ";shp;412 450 90 120 300 310;ehp;"
       ";sdirs;AV;edirs;"

@@ -1,7 +1,8 @@
 // The real program against the scripted TLS game server: it connects by
 // itself on its first tick, sends exactly the identification line, logs what
 // the server sends and shows its coloured text on the screen; without the
-// server's CA it refuses the server.
+// server's CA it refuses the server. The demonstration session of the run
+// command shows its colours.
 //
 // The program always dials port 3102; a preloaded library sends that connect
 // to the test server's ephemeral port on 127.0.0.1.
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "game_server_script.h"
 #include "kess_test_net.h"
 #include "temp_home.h"
 
@@ -92,6 +94,28 @@ class running_client {
     ::waitpid(pid, &status, 0);
   }
   bool started() const { return pid > 0; }
+  void signal(int number) const {
+    if (pid > 0) ::kill(pid, number);
+  }
+  // The exit status once the program has ended (ms at most); -1 for an end
+  // through a signal or a time-out, after which the program is killed.
+  int wait_exit(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = 0;
+    for (;;) {
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid) break;
+      if (r < 0 || std::chrono::steady_clock::now() >= end) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 
  private:
   pid_t pid = -1;
@@ -150,6 +174,33 @@ screen_colours find_colours(const std::string& display_name) {
   }
   XCloseDisplay(display);
   return c;
+}
+
+// Pixels of the screen within a few steps of each of the given 0xRRGGBB
+// colours (anti-aliased glyph edges lie between text and background).
+std::vector<int> count_colours(const std::string& display_name, const std::vector<int>& colours) {
+  std::vector<int> counts(colours.size(), 0);
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return counts;
+  const int width = DisplayWidth(display, DefaultScreen(display));
+  const int height = DisplayHeight(display, DefaultScreen(display));
+  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image) {
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) {
+        const unsigned long p = XGetPixel(image, x, y);
+        for (size_t i = 0; i < colours.size(); i++) {
+          const int c = colours[i];
+          int off = 0;
+          for (int shift : {16, 8, 0}) off = std::max(off, std::abs(int((p >> shift) & 255) - ((c >> shift) & 255)));
+          if (off <= 6) counts[i]++;
+        }
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return counts;
 }
 
 std::unique_ptr<kess_test::script_server> game_server(const kess_test::script& s) {
@@ -225,6 +276,36 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     EXPECT_EQ(read_debug_log(home.path()).find("socket connect ok"), std::string::npos);
     EXPECT_EQ(server->received(), "");
   }
+}
+
+// The run command's demonstration session, read from its file, shows its
+// bright cyan and yellow and its green and purple text: every colour code of
+// the session reaches the terminal in a form it understands.
+TEST(EmbermoorConnection, TheDemonstrationSessionShowsItsColours) {
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
+  kess_test::temp_home home;
+  const std::string ca = home.path() + "/game-ca.pem";
+  ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+  kess_test::script s;
+  std::string error;
+  ASSERT_TRUE(game_server_parse_script(kess_test::read_file(DEMO_SESSION), &s, &error)) << error;
+  auto server = game_server(s);
+
+  running_client client(home.path(), ca, server->port(), x.name);
+  ASSERT_TRUE(client.started());
+  ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
+  const std::vector<std::string> names = {"bright cyan", "bright yellow", "green", "purple"};
+  const std::vector<int> colours = {0x40ffff, 0xffff55, 0x00aa00, 0xaa00cc};
+  std::vector<int> counts;
+  const bool all_shown = wait_for(
+      [&] {
+        counts = count_colours(x.name, colours);
+        return *std::min_element(counts.begin(), counts.end()) > 20;
+      },
+      20000);
+  for (size_t i = 0; i < names.size(); i++) EXPECT_GT(counts[i], 20) << names[i] << " text is missing";
+  EXPECT_TRUE(all_shown) << read_debug_log(home.path());
 }
 
 }  // namespace
