@@ -378,9 +378,15 @@ int TConfig::save_system_config_file() {
   return ok;
 }
 
+// The digits come from a generator seeded afresh from the clock, the process
+// id and the system's random source, not from the process-wide generator
+// (whose only seed is the start time in seconds): two clients started in the
+// same second get different identifiers, and none can be told from the start
+// time.
 void create_default_uuid() {
   static const char digits[] = "0123456789abcdef";
-  for (int i = 0; i < 32; i++) global_uuid[i] = digits[xrand() & 15];
+  Random generator(nullptr);
+  for (int i = 0; i < 32; i++) global_uuid[i] = digits[generator.rnd() & 15];
   std::memcpy(global_uuid, "DFLT", 4);
   global_uuid[32] = 0;
   KESS_LOG(3, "create_default_uuid() - created default uuid '%s'.\n", global_uuid);

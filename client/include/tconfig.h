@@ -66,7 +66,8 @@ extern int global_voting_reminder_enable;
 // {name, url} pairs, null when absent; carried through the file unchanged.
 extern char* voting_urls[voting_url_count][2];
 
-// A provisional identifier: "DFLT" and 28 random lower-case hex digits.
+// A provisional identifier: "DFLT" and 28 random lower-case hex digits,
+// unpredictable and different in every process.
 void create_default_uuid();
 // Takes the identifier assigned by the server and saves at once.
 void set_uuid(const char* text);

@@ -16,6 +16,7 @@
 
 #include "buffer.h"
 #include "kess_config_dir.h"
+#include "kess_random.h"
 #include "temp_home.h"
 
 namespace {
@@ -272,6 +273,41 @@ TEST(TConfig, UuidAssignment) {
   TConfig::reset_store();
   load_system_config();
   EXPECT_EQ(std::string(global_uuid), std::string(32, 'z'));
+}
+
+// Two clients started in the same second have their process-wide generators
+// in the same state; their provisional identifiers still differ, also from
+// one made by this process in that state.
+TEST(TConfig, ProvisionalIdentifiersDifferBetweenProcesses) {
+  std::string ids[3];
+  for (int i = 0; i < 2; i++) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      xrand_test_reset();
+      create_default_uuid();
+      const ssize_t n = ::write(out[1], global_uuid, 32);
+      ::_exit(n == 32 ? 0 : 1);
+    }
+    ::close(out[1]);
+    char text[33] = {};
+    EXPECT_EQ(::read(out[0], text, 32), 32);
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    ids[i] = text;
+  }
+  xrand_test_reset();
+  create_default_uuid();
+  ids[2] = global_uuid;
+  for (const std::string& id : ids) {
+    EXPECT_EQ(id.substr(0, 4), "DFLT");
+    EXPECT_EQ(id.size(), 32u);
+  }
+  EXPECT_NE(ids[0], ids[1]);
+  EXPECT_NE(ids[0], ids[2]);
+  EXPECT_NE(ids[1], ids[2]);
 }
 
 TEST(TConfig, SaveIntoAFullDeviceKeepsTheOldFiles) {
