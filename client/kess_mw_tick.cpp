@@ -3,6 +3,9 @@
 // command line.
 #include <wx/utils.h>
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdlib>
 
 #include "kess_boot.h"
@@ -13,6 +16,29 @@
 #include "tconfig.h"
 
 int force_transfer_focus = 0;
+
+namespace {
+
+volatile std::sig_atomic_t termination_requested = 0;
+
+extern "C" void note_termination_signal(int) { termination_requested = 1; }
+
+}  // namespace
+
+void kess_install_termination_handlers() {
+  struct sigaction action {};
+  action.sa_handler = note_termination_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+int kess_take_termination_request() {
+  if (!termination_requested) return 0;
+  termination_requested = 0;
+  return 1;
+}
 
 void kess_mw::OnTimer(wxTimerEvent& event) {
   (void)event;
@@ -55,6 +81,13 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
     force_trigger_counter = 0;
   }
 
+  // A termination signal takes the orderly exit without asking anything; a
+  // further signal while the exit is under way does not postpone it.
+  if (kess_take_termination_request() && shutdown_countdown == 0) {
+    KESS_LOG(2, "kess_mw - termination signal, exiting.\n");
+    system_shutdown_handler();
+  }
+
   switch (kess_shutdown_tick(shutdown_countdown)) {
     case kess_shutdown_step::none:
       break;
@@ -91,6 +124,13 @@ void kess_mw::OnClose(wxCloseEvent& event) {
   popup_manager->clear();
   save_system_config();
   Destroy();
+}
+
+void kess_mw::OnEndSession(wxCloseEvent& event) {
+  (void)event;
+  KESS_LOG(2, "kess_mw - the desktop session ends, exiting.\n");
+  save_system_config();
+  system_shutdown_handler();
 }
 
 // The exit decision; the exit dialogs that ask first are not built yet, so

@@ -66,6 +66,8 @@ bool kess_gui_app::OnInit() {
   log_name.add("/tessary_log.txt");
   kess_client_set_debug_logfile_name(log_name.get_text());
   KESS_LOG(2, "--------------------------- BOOT START --------------------------\n");
+  // From here on SIGTERM and SIGHUP wait for the main frame's tick.
+  kess_install_termination_handlers();
 
   kess_gui_app_network_startup();
   xrand_initialize();
@@ -82,6 +84,9 @@ bool kess_gui_app::OnInit() {
   window->Show(true);
   SetTopWindow(window);
   record_display_size(window);
+  // The end of the desktop session ends the client as closing its window
+  // does, without waiting on any dialog.
+  Bind(wxEVT_END_SESSION, &kess_mw::OnEndSession, window);
 
   kess_soundpack::start_updater();
   return true;

@@ -29,3 +29,9 @@ enum class kess_shutdown_step {
 void kess_request_shutdown(int& countdown);
 // Counts one tick down and says what the tick must do.
 kess_shutdown_step kess_shutdown_tick(int& countdown);
+
+// SIGTERM and SIGHUP request the orderly exit: the handler only sets a flag,
+// which the next tick of the main frame reads (kess_take_termination_request).
+void kess_install_termination_handlers();
+// 1 once after a termination signal arrived, then 0 until the next one.
+int kess_take_termination_request();

@@ -53,6 +53,8 @@ class kess_mw : public kess_frame {
   void PingTimer(wxTimerEvent& event);
   void SaveTimer(wxTimerEvent& event);
   void OnClose(wxCloseEvent& event);
+  // The desktop session ends: save at once, then the orderly exit.
+  void OnEndSession(wxCloseEvent& event);
   void OnFocusGot(wxFocusEvent& event);
   void system_shutdown_handler();
   void verify_program_exit();

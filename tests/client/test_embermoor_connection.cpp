@@ -2,7 +2,7 @@
 // itself on its first tick, sends exactly the identification line, logs what
 // the server sends and shows its coloured text on the screen; without the
 // server's CA it refuses the server. The demonstration session of the run
-// command shows its colours.
+// command shows its colours, and SIGTERM takes the orderly exit.
 //
 // The program always dials port 3102; a preloaded library sends that connect
 // to the test server's ephemeral port on 127.0.0.1.
@@ -306,6 +306,49 @@ TEST(EmbermoorConnection, TheDemonstrationSessionShowsItsColours) {
       20000);
   for (size_t i = 0; i < names.size(); i++) EXPECT_GT(counts[i], 20) << names[i] << " text is missing";
   EXPECT_TRUE(all_shown) << read_debug_log(home.path());
+}
+
+// SIGTERM and SIGHUP end a connected client as closing its window does: the
+// settings are saved, the connection is closed and the exit status is 0.
+// Two clients started together (in the same second) have different
+// provisional identifiers.
+TEST(EmbermoorConnection, TerminationSignalsSaveTheSettingsAndExitZero) {
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
+  kess_test::temp_home first_home, second_home;
+  const std::string ca = first_home.path() + "/game-ca.pem";
+  ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+  kess_test::script s;
+  s.expect("1.096-mac-rc4\n", 30000).send("Welcome\r\n").hold();
+  auto first_server = game_server(s), second_server = game_server(s);
+
+  running_client first(first_home.path(), ca, first_server->port(), x.name);
+  running_client second(second_home.path(), ca, second_server->port(), x.name);
+  ASSERT_TRUE(first.started() && second.started());
+  ASSERT_TRUE(first_server->wait_received("\n", 30000)) << read_debug_log(first_home.path());
+  ASSERT_TRUE(second_server->wait_received("\n", 30000)) << read_debug_log(second_home.path());
+  // Nothing was saved yet: a fresh client keeps its settings in memory.
+  const std::string first_file = first_home.path() + "/.config/Embermoor/embermoor.cfg";
+  const std::string second_file = second_home.path() + "/.config/Embermoor/embermoor.cfg";
+  ASSERT_EQ(kess_test::read_file(first_file), "");
+
+  first.signal(SIGTERM);
+  second.signal(SIGHUP);
+  EXPECT_EQ(first.wait_exit(30000), 0) << read_debug_log(first_home.path());
+  EXPECT_EQ(second.wait_exit(30000), 0) << read_debug_log(second_home.path());
+  EXPECT_TRUE(first_server->wait_done(1, 10000)) << "the connection stayed open";
+
+  const std::regex identification("_Tessary (DFLT[0-9a-f]{28}) 1\\.096-mac-rc4\n");
+  std::smatch first_id, second_id;
+  const std::string first_line = first_server->received(), second_line = second_server->received();
+  ASSERT_TRUE(std::regex_match(first_line, first_id, identification)) << first_line;
+  ASSERT_TRUE(std::regex_match(second_line, second_id, identification)) << second_line;
+  EXPECT_NE(first_id[1].str(), second_id[1].str());
+  EXPECT_NE(kess_test::read_file(first_file).find("<uuid>" + first_id[1].str() + "</uuid>"), std::string::npos)
+      << kess_test::read_file(first_file);
+  EXPECT_NE(kess_test::read_file(second_file).find("<uuid>" + second_id[1].str() + "</uuid>"), std::string::npos)
+      << kess_test::read_file(second_file);
+  EXPECT_NE(read_debug_log(first_home.path()).find("kess_mw::shutdown - requested exit"), std::string::npos);
 }
 
 }  // namespace

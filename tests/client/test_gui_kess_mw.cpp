@@ -4,9 +4,12 @@
 
 #include <wx/button.h>
 
+#include <csignal>
 #include <string>
 
 #include "gui_test.h"
+#include "kess_boot.h"
+#include "kess_config_dir.h"
 #include "kess_mw.h"
 #include "socket_queue.h"
 #include "tconfig.h"
@@ -184,6 +187,41 @@ TEST_F(MainFrame, CloseBoxStartsTheOrderlyExit) {
   frame->shutdown_countdown = 4;
   frame->system_shutdown_handler();
   EXPECT_EQ(frame->shutdown_countdown, 10);
+}
+
+// A termination signal only sets a flag; the next tick starts the orderly
+// exit, and a second signal does not postpone an exit under way. The end of
+// the desktop session saves at once and starts the exit too.
+TEST_F(MainFrame, TerminationSignalsAndTheSessionEndStartTheOrderlyExit) {
+  kess_install_termination_handlers();
+  tick();
+  ASSERT_EQ(frame->shutdown_countdown, 0);
+  for (int number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    frame->shutdown_countdown = 0;
+    ASSERT_EQ(::raise(number), 0);
+    EXPECT_EQ(frame->shutdown_countdown, 0);
+    tick();
+    EXPECT_EQ(frame->shutdown_countdown, 9);
+    tick();
+    ASSERT_EQ(::raise(number), 0);
+    tick();
+    EXPECT_EQ(frame->shutdown_countdown, 7);
+    EXPECT_EQ(kess_take_termination_request(), 0);
+  }
+  frame->shutdown_countdown = 0;
+
+  kess_test::temp_home home;
+  ASSERT_TRUE(kess_client_set_up_config_directory("Embermoor"));
+  TConfig::reset_store();
+  load_system_config();
+  const std::string system_file = home.path() + "/.config/Embermoor/embermoor.cfg";
+  ASSERT_EQ(kess_test::read_file(system_file), "");
+  wxCloseEvent end(wxEVT_END_SESSION);
+  frame->OnEndSession(end);
+  EXPECT_NE(kess_test::read_file(system_file).find(std::string("<uuid>") + global_uuid + "</uuid>"), std::string::npos);
+  EXPECT_EQ(frame->shutdown_countdown, 10);
+  TConfig::reset_store();
 }
 
 TEST_F(MainFrame, FocusHandOver) {
