@@ -144,10 +144,12 @@ struct screen_colours {
   int green_top = 1 << 20, green_bottom = -1, green_left = 1 << 20;
 };
 
-screen_colours find_colours(const std::string& display_name) {
-  screen_colours c;
+// Calls visit(x, y, r, g, b) for every pixel of the screen, read from the X
+// server.
+template <typename Visit>
+void visit_screen(const std::string& display_name, Visit visit) {
   Display* display = XOpenDisplay(display_name.c_str());
-  if (!display) return c;
+  if (!display) return;
   const int width = DisplayWidth(display, DefaultScreen(display));
   const int height = DisplayHeight(display, DefaultScreen(display));
   XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
@@ -156,23 +158,28 @@ screen_colours find_colours(const std::string& display_name) {
     for (int y = 0; y < height; y++)
       for (int x = 0; x < width; x++) {
         const unsigned long p = XGetPixel(image, x, y);
-        const int r = static_cast<int>((p >> 16) & 255), g = static_cast<int>((p >> 8) & 255),
-                  b = static_cast<int>(p & 255);
-        if (r > 90 && g < 40 && b < 40) {
-          c.red_pixels++;
-          c.red_top = std::min(c.red_top, y);
-          c.red_bottom = std::max(c.red_bottom, y);
-          c.red_right = std::max(c.red_right, x);
-        } else if (g > 90 && r < 40 && b < 40) {
-          c.green_pixels++;
-          c.green_top = std::min(c.green_top, y);
-          c.green_bottom = std::max(c.green_bottom, y);
-          c.green_left = std::min(c.green_left, x);
-        }
+        visit(x, y, static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255));
       }
     XDestroyImage(image);
   }
   XCloseDisplay(display);
+}
+
+screen_colours find_colours(const std::string& display_name) {
+  screen_colours c;
+  visit_screen(display_name, [&](int x, int y, int r, int g, int b) {
+    if (r > 90 && g < 40 && b < 40) {
+      c.red_pixels++;
+      c.red_top = std::min(c.red_top, y);
+      c.red_bottom = std::max(c.red_bottom, y);
+      c.red_right = std::max(c.red_right, x);
+    } else if (g > 90 && r < 40 && b < 40) {
+      c.green_pixels++;
+      c.green_top = std::min(c.green_top, y);
+      c.green_bottom = std::max(c.green_bottom, y);
+      c.green_left = std::min(c.green_left, x);
+    }
+  });
   return c;
 }
 
@@ -180,26 +187,13 @@ screen_colours find_colours(const std::string& display_name) {
 // colours (anti-aliased glyph edges lie between text and background).
 std::vector<int> count_colours(const std::string& display_name, const std::vector<int>& colours) {
   std::vector<int> counts(colours.size(), 0);
-  Display* display = XOpenDisplay(display_name.c_str());
-  if (!display) return counts;
-  const int width = DisplayWidth(display, DefaultScreen(display));
-  const int height = DisplayHeight(display, DefaultScreen(display));
-  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (image) {
-    for (int y = 0; y < height; y++)
-      for (int x = 0; x < width; x++) {
-        const unsigned long p = XGetPixel(image, x, y);
-        for (size_t i = 0; i < colours.size(); i++) {
-          const int c = colours[i];
-          int off = 0;
-          for (int shift : {16, 8, 0}) off = std::max(off, std::abs(int((p >> shift) & 255) - ((c >> shift) & 255)));
-          if (off <= 6) counts[i]++;
-        }
-      }
-    XDestroyImage(image);
-  }
-  XCloseDisplay(display);
+  visit_screen(display_name, [&](int, int, int r, int g, int b) {
+    for (size_t i = 0; i < colours.size(); i++) {
+      const int c = colours[i];
+      if (std::abs(r - ((c >> 16) & 255)) <= 6 && std::abs(g - ((c >> 8) & 255)) <= 6 && std::abs(b - (c & 255)) <= 6)
+        counts[i]++;
+    }
+  });
   return counts;
 }
 
