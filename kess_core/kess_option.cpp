@@ -41,7 +41,9 @@ bool is_overlong(const char* word) {
 }
 
 bool option_matches(const char* word, const char* option, int flags) {
-  if (is_overlong(word)) return false;
+  // An empty option (text starting with a blank) matches nothing: removing
+  // it would change nothing, and chaff removal would repeat for ever.
+  if (ends_word(option[0]) || is_overlong(word)) return false;
   if (ends_word(word[0])) return !(flags & KESS_OPTION_ABBREV) && wordcmp(word, option);
   const bool dashed = option[0] == '-';
   // A dash option also matches a word with any one character in front of it ("--force").

@@ -106,6 +106,26 @@ TEST(ExtractOption, FlagsAndChaff) {
   EXPECT_STREQ(null_text.get_text(), "(null)");
 }
 
+TEST(ExtractOption, EmptyWordMatchesNothing) {
+  // A chaff list or option beginning with a blank holds an empty word; it
+  // must neither match an empty or blank-led text nor loop removing it.
+  struct {
+    const char* text;
+    const char* chaff;
+    const char* out;
+  } cases[] = {
+      {"", " ", ""}, {"", " the", ""}, {"the box", " the", "the box"}, {"\tx", "\t", "\tx"}, {" a", "\n", " a"},
+  };
+  for (auto& c : cases) {
+    Buffer out;
+    remove_string_chaff(c.text, out, c.chaff);
+    EXPECT_STREQ(out.get_text(), c.out) << "[" << c.text << "] [" << c.chaff << "]";
+  }
+  Buffer out;
+  EXPECT_EQ(extract_string_option("", out, " x", KESS_OPTION_ANYWHERE), 0);
+  EXPECT_EQ(extract_string_option(" x", out, "", KESS_OPTION_FIRST), 0);
+}
+
 TEST(KeywordList, ToggleSequence) {
   const char* list = nullptr;
   struct {
