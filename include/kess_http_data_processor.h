@@ -55,6 +55,13 @@ enum kess_http_version {
 
 class kess_http_data_processor_oline {
  public:
+  // Bounds on what a peer can make the engine hold: a longer message head is
+  // a bad head (a server answers 400, a client fails), and a cookie with a
+  // new name beyond the limit of a list is dropped.
+  static constexpr int max_head_bytes = 65536;
+  static constexpr int max_head_lines = 100;
+  static constexpr int max_cookies = 50;
+
   using engine = kess_http_data_processor_oline;
   using close_callback = int (*)(engine*, void* owner);
   using message_callback = int (*)(engine*, void* owner);
@@ -155,6 +162,7 @@ class kess_http_data_processor_oline {
   char args[256];
   int content_length;  // -1 when not given
   int header_lines;
+  int head_bytes;  // bytes of the head being received, line ends counted as 2
   int in_header;
   Buffer first_line;
   void* owner;
@@ -171,6 +179,7 @@ class kess_http_data_processor_oline {
   kess_socket_data_queue tx_queue;
 
  private:
+  bool head_within_bounds();
   int end_of_message_head(int consumed);
   int complete_message(int consumed);
   int callback_outcome(int result);

@@ -163,6 +163,7 @@ void kess_http_data_processor_oline::clear_per_message_fields() {
 void kess_http_data_processor_oline::clear_message_header_fields() {
   clear_per_message_fields();
   header_lines = 0;
+  head_bytes = 0;
   in_header = 0;
 }
 
@@ -249,7 +250,9 @@ int kess_http_data_processor_oline::process_rx_data_block_internal(const unsigne
   if (!line_complete) return n;
   if (line.get_length() > 0) {
     header_lines++;
-    const int result = header_line_parse(line.get_text());
+    if (!in_header) head_bytes = 0;
+    head_bytes += line.get_length() + 2;
+    const int result = head_within_bounds() ? header_line_parse(line.get_text()) : 1;
     if (!client_role && result != 0) {
       if (!send_response_400_bad_request("Bad Request")) {
         failed = 1;
@@ -272,6 +275,15 @@ int kess_http_data_processor_oline::process_rx_data_block_internal(const unsigne
     return n;
   }
   return end_of_message_head(n);
+}
+
+// A head over the bounds is refused as a whole, so that a peer cannot make
+// the engine parse (and keep cookies from) a head of any length.
+bool kess_http_data_processor_oline::head_within_bounds() {
+  if (!in_header || (header_lines <= max_head_lines && head_bytes <= max_head_bytes)) return true;
+  library_code_notify("Warning in kess_http_data_processor_oline::process_rx_data_block(), message head too long.",
+                      KESS_NOTIFY_MALFORMED, KESS_MODULE_HTTP);
+  return false;
 }
 
 int kess_http_data_processor_oline::end_of_message_head(int consumed) {
@@ -328,6 +340,7 @@ int kess_http_data_processor_oline::complete_message(int consumed) {
   line_complete = 0;
   previous_byte = 0;
   header_lines = 0;
+  head_bytes = 0;
   return consumed;
 }
 

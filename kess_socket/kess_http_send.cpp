@@ -72,8 +72,15 @@ int kess_http_cookie::set_value(const char* text) {
 void kess_http_data_processor_oline::create_cookie_internal(kess_http_cookie** list, const char* key, const char* value,
                                                             const char* domain, int max_age, int secure) {
   kess_http_cookie* c = *list;
-  while (c && !wordcmp(c->key, key)) c = c->next;
+  int count = 0;
+  for (; c && !wordcmp(c->key, key); c = c->next) count++;
   if (!c) {
+    if (count >= max_cookies) {
+      library_code_notify("Warning in kess_http_data_processor_oline::create_cookie_internal(), too many cookies, "
+                          "a new one was dropped.",
+                          KESS_NOTIFY_PEER, KESS_MODULE_HTTP);
+      return;
+    }
     c = new kess_http_cookie;
     c->next = *list;
     *list = c;

@@ -257,6 +257,46 @@ TEST(HttpReceive, OverlongLineKeepsItsFirst5999Characters) {
   EXPECT_EQ(r.engine.line.get_length(), 5999);
 }
 
+// A head of many lines, many bytes or many cookies is refused before it can
+// cost the engine more than a bounded amount of work and memory.
+TEST(HttpReceive, HeadIsBoundedInLinesBytesAndCookies) {
+  kess_test::log_capture quiet(0);
+  auto head = [](int fields, size_t field_length) {
+    std::string h = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < fields; i++) h += "X-" + std::to_string(i) + ": " + std::string(field_length, 'v') + "\r\n";
+    return h + "Content-Length: 1\r\n\r\nz";
+  };
+  const events_t complete = {"head 200", "data z", "body"};
+  // 100 lines with the status line and the length: accepted; one more fails.
+  EXPECT_EQ(run_all_splits(head(98, 1), "GET").events, complete);
+  EXPECT_EQ(run_all_splits(head(98, 1) + head(98, 1), "GET").events, (events_t{"head 200", "data z", "body", "head 200", "data z", "body"}));
+  const outcome many_lines = run_all_splits(head(99, 1), "GET");
+  EXPECT_EQ(many_lines.result, -1);
+  EXPECT_TRUE(many_lines.events.empty());
+  // 64 KB of head: ten lines of 5999 characters fit, eleven do not.
+  EXPECT_EQ(run_all_splits(head(10, 5990), "GET").events, complete);
+  EXPECT_EQ(run_all_splits(head(11, 5990), "GET").result, -1);
+
+  // A server answers such a request with 400.
+  std::string request = "GET / HTTP/1.1\r\n";
+  for (int i = 0; i < 100; i++) request += "X: v\r\n";
+  http_recorder server;
+  EXPECT_EQ(feed_pieces(server.engine, request + "\r\n", {}), 0);
+  EXPECT_EQ(server.take_tx(), "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+
+  // At most 50 cookies are kept; those already kept still take new values.
+  std::string cookies = "GET / HTTP/1.1\r\nCookie: ";
+  for (int i = 0; i < 60; i++) cookies += "k" + std::to_string(i) + "=v" + std::to_string(i) + "; ";
+  http_recorder jar;
+  EXPECT_EQ(feed_pieces(jar.engine, cookies + "\r\n\r\nGET / HTTP/1.1\r\nCookie: k0=new; k55=x\r\n\r\n", {}), 1);
+  int kept = 0;
+  for (const kess_http_cookie* c = jar.engine.received_cookies; c; c = c->next) kept++;
+  EXPECT_EQ(kept, kess_http_data_processor_oline::max_cookies);
+  EXPECT_STREQ(jar.engine.get_received_cookie_value("k0"), "new");
+  EXPECT_STREQ(jar.engine.get_received_cookie_value("k49"), "v49");
+  EXPECT_EQ(jar.engine.get_received_cookie_value("k55"), nullptr);
+}
+
 // Hostile input: overlong fields, huge numbers, truncated data, stray bytes.
 // Each must be survived with the same outcome for every split.
 TEST(HttpReceive, HostileInputIsSurvived) {
