@@ -82,8 +82,32 @@ int save_failed(const char* path) {
   return 0;
 }
 
-// Size of the line buffer of both file readers.
-constexpr int file_line_size = 1024;
+// Reads a list file line by line (fget_line into 1024 bytes) and appends
+// the record that `parse` makes of each line (none for a comment). Returns
+// the number of records, or -1 when the file cannot be opened or `parse`
+// refuses a line.
+template <class Parse>
+int read_entries(const char* path, rbq_file_manifest_entry*& head, Parse parse) {
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return -1;
+  rbq_file_manifest_entry** tail = &head;
+  while (*tail) tail = &(*tail)->next;
+  char line[1024];
+  int count = 0;
+  while (fget_line(f, line, sizeof line)) {
+    rbq_file_manifest_entry* e = nullptr;
+    if (!parse(line, &e)) {
+      std::fclose(f);
+      return -1;
+    }
+    if (!e) continue;
+    *tail = e;
+    tail = &e->next;
+    count++;
+  }
+  std::fclose(f);
+  return count;
+}
 
 }  // namespace
 
@@ -191,26 +215,11 @@ void rbq_file_manifest::add_to_index(rbq_file_manifest_entry* entry) {
 }
 
 int rbq_file_manifest::load_file(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return -1;
-  rbq_file_manifest_entry** tail = &entries;
-  while (*tail) tail = &(*tail)->next;
-  char line[file_line_size];
-  int count = 0;
-  while (fget_line(f, line, sizeof line)) {
-    rbq_file_manifest_entry* e = nullptr;
-    if (!parse_manifest_entry("file manifest", line, &e)) {
-      std::fclose(f);
-      return -1;
-    }
-    if (!e) continue;
-    *tail = e;
-    tail = &e->next;
-    add_to_index(e);
-    count++;
-  }
-  std::fclose(f);
-  return count;
+  return read_entries(path, entries, [this](const char* line, rbq_file_manifest_entry** out) {
+    if (!parse_manifest_entry("file manifest", line, out)) return 0;
+    if (*out) add_to_index(*out);
+    return 1;
+  });
 }
 
 int rbq_file_manifest::save_file(const char* path) {
@@ -277,24 +286,14 @@ int rbq_file_manifest::remove_entries_for_deleted_files(const char* directory) {
 rbq_exclude_manifest::~rbq_exclude_manifest() { rbq_delete_entries(entries); }
 
 int rbq_exclude_manifest::load_file(const char* path) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return -1;
-  rbq_file_manifest_entry** tail = &entries;
-  while (*tail) tail = &(*tail)->next;
-  char line[file_line_size];
-  int count = 0;
-  while (fget_line(f, line, sizeof line)) {
-    const char* p = line;
-    while (is_blank(*p)) p++;
-    if (*p == 0 || *p == '#') continue;
-    auto* e = new rbq_file_manifest_entry;
-    e->name = kess_string_dup(p);
-    *tail = e;
-    tail = &e->next;
-    count++;
-  }
-  std::fclose(f);
-  return count;
+  return read_entries(path, entries, [](const char* line, rbq_file_manifest_entry** out) {
+    while (is_blank(*line)) line++;
+    if (*line != 0 && *line != '#') {
+      *out = new rbq_file_manifest_entry;
+      (*out)->name = kess_string_dup(line);
+    }
+    return 1;
+  });
 }
 
 int rbq_exclude_manifest::contains(const rbq_file_manifest_entry* entry) const {

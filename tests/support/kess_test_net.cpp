@@ -18,9 +18,11 @@
 #include <openssl/x509v3.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <cstdio>
 #include <cstdlib>
@@ -628,6 +630,153 @@ unanswered_listener::unanswered_listener() {
 unanswered_listener::~unanswered_listener() {
   for (int fd : fillers) ::close(fd);
   ::close(listen_fd);
+}
+
+}  // namespace kess_test
+
+// ---------------------------------------------------------------- HTTP file server
+
+namespace kess_test {
+
+struct http_file_server::state {
+  mutable std::mutex lock;
+  std::map<std::string, http_reply> files;
+  std::vector<std::string> requests;
+  std::string received;
+  std::atomic<bool> stopping{false};
+};
+
+namespace {
+
+std::string percent_decode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool send_all(int fd, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += size_t(n);
+  }
+  return true;
+}
+
+std::string reply_bytes(const http_reply& r) {
+  std::string head = "HTTP/1.1 " + std::to_string(r.status) + (r.status == 200 ? " OK" : " Not Found") + "\r\n";
+  std::string body = r.body;
+  if (r.cut_after >= 0 && size_t(r.cut_after) < body.size()) body.resize(size_t(r.cut_after));
+  switch (r.framing) {
+    case http_reply::length:
+      return head + "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    case http_reply::until_close:
+      return head + "Connection: close\r\n\r\n" + body;
+    case http_reply::chunked: {
+      std::string out = head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+      // Chunks of at most 1000 bytes; a cut reply loses its last chunk.
+      for (size_t at = 0; at < body.size(); at += 1000) {
+        const std::string piece = body.substr(at, 1000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        out += size + piece + "\r\n";
+      }
+      if (r.cut_after < 0) out += "0\r\n\r\n";
+      return out;
+    }
+  }
+  return head;
+}
+
+}  // namespace
+
+http_file_server::http_file_server() : shared(std::make_shared<state>()) {
+  listen_fd = listen_on_loopback(16, &listen_port);
+  auto s = shared;
+  const int fd = listen_fd;
+  server = std::thread([s, fd] {
+    block_sigpipe_in_this_thread();
+    while (!s->stopping) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      std::string in;
+      const auto deadline = clock_type::now() + std::chrono::seconds(5);
+      while (in.find("\r\n\r\n") == std::string::npos && !s->stopping) {
+        pollfd q{c, POLLIN, 0};
+        const int wait = ms_left(deadline);
+        if (wait == 0 || ::poll(&q, 1, wait < 50 ? wait : 50) < 0) break;
+        if (!(q.revents & (POLLIN | POLLHUP))) continue;
+        char buf[2048];
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        in.append(buf, size_t(n));
+      }
+      std::string reply;
+      {
+        std::lock_guard<std::mutex> g(s->lock);
+        s->received += in;
+        const size_t sp1 = in.find(' ');
+        const size_t sp2 = sp1 == std::string::npos ? sp1 : in.find(' ', sp1 + 1);
+        if (in.compare(0, 4, "GET ") == 0 && sp2 != std::string::npos) {
+          const std::string path = percent_decode(in.substr(sp1 + 1, sp2 - sp1 - 1));
+          std::string host;
+          const size_t h = in.find("\r\nHost: ");
+          if (h != std::string::npos) host = in.substr(h + 8, in.find("\r\n", h + 8) - h - 8);
+          s->requests.push_back("GET " + path + " Host: " + host);
+          auto f = s->files.find(path);
+          http_reply missing;
+          missing.status = 404;
+          missing.body = "not here";
+          reply = reply_bytes(f == s->files.end() ? missing : f->second);
+        }
+      }
+      send_all(c, reply);
+      ::shutdown(c, SHUT_WR);
+      // Let the client read everything before the socket goes.
+      char drain[256];
+      pollfd q{c, POLLIN, 0};
+      while (::poll(&q, 1, 1000) > 0 && ::recv(c, drain, sizeof drain, 0) > 0) {
+      }
+      ::close(c);
+    }
+  });
+}
+
+http_file_server::~http_file_server() {
+  shared->stopping = true;
+  if (server.joinable()) server.join();
+  if (listen_fd >= 0) ::close(listen_fd);
+}
+
+void http_file_server::put(const std::string& path, const http_reply& reply) {
+  std::lock_guard<std::mutex> g(shared->lock);
+  shared->files[path] = reply;
+}
+
+void http_file_server::remove(const std::string& path) {
+  std::lock_guard<std::mutex> g(shared->lock);
+  shared->files.erase(path);
+}
+
+std::vector<std::string> http_file_server::requests() const {
+  std::lock_guard<std::mutex> g(shared->lock);
+  return shared->requests;
+}
+
+std::string http_file_server::received() const {
+  std::lock_guard<std::mutex> g(shared->lock);
+  return shared->received;
 }
 
 }  // namespace kess_test

@@ -147,6 +147,49 @@ class unanswered_listener {
   std::vector<int> fillers;
 };
 
+// A small HTTP/1.1 server of files on 127.0.0.1 (ephemeral port): one GET per
+// connection, answered from a table of paths (percent-escapes in the request
+// decoded); a path not in the table gets 404. Connections are served one
+// after the other on the server's thread.
+//
+//   kess_test::http_file_server web;
+//   web.put("/soundpack/a.ogg", "data");
+//   ... GET http://127.0.0.1:web.port()/soundpack/a.ogg ...
+//   web.requests();   // "GET /soundpack/a.ogg Host: files.test", one per request
+struct http_reply {
+  enum framing_t { length, chunked, until_close };
+  std::string body;
+  framing_t framing = length;
+  int status = 200;
+  // Closes the connection after this many body bytes (all when negative).
+  long cut_after = -1;
+};
+
+class http_file_server {
+ public:
+  http_file_server();
+  ~http_file_server();
+  http_file_server(const http_file_server&) = delete;
+  http_file_server& operator=(const http_file_server&) = delete;
+
+  int port() const { return listen_port; }
+  void put(const std::string& path, const std::string& body) { put(path, http_reply{body}); }
+  void put(const std::string& path, const http_reply& reply);
+  void remove(const std::string& path);
+  // "GET <decoded path> Host: <host>" for every request answered, in order.
+  std::vector<std::string> requests() const;
+  // Every byte received (all requests, in arrival order).
+  std::string received() const;
+
+  struct state;
+
+ private:
+  std::shared_ptr<state> shared;
+  int listen_fd = -1;
+  int listen_port = 0;
+  std::thread server;
+};
+
 // A port on 127.0.0.1 that nothing listens on (a connect is refused).
 int unused_port();
 
