@@ -1,0 +1,237 @@
+// The file updater against a loopback web server and a real folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kess_file_updater.h"
+#include "updater_fixture.h"
+
+namespace {
+
+using kess_test::list_line;
+using kess_test::read_file;
+using kess_test::tree_of;
+using kess_test::write_file;
+
+const char* const list_name = "file_manifest_audio.txt.gz";
+
+struct status_log {
+  std::vector<std::string> lines;
+  static void on_status(void* user, const char* text) { static_cast<status_log*>(user)->lines.push_back(text); }
+  bool has(const std::string& text) const { return std::find(lines.begin(), lines.end(), text) != lines.end(); }
+  int count(const std::string& text) const { return int(std::count(lines.begin(), lines.end(), text)); }
+  std::string all() const {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+  }
+};
+
+class FileUpdater : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(pack.c_str(), 0700), 0);
+    u.status_callback = &status_log::on_status;
+    u.user_context = &status;
+  }
+
+  void set_up_paths() {
+    ASSERT_EQ(u.set_download_target_directory(pack.c_str()), 1);
+    ASSERT_EQ(u.set_download_tmp_filename(tmp.c_str()), 1);
+    u.use_local_manifest(manifest.c_str());
+    u.use_local_exclude_manifest((pack + "/update_exclude.lst").c_str());
+  }
+
+  int run() { return u.update("sounds.test", "/soundpack", list_name); }
+
+  kess_test::temp_home home;
+  kess_test::updater_site site;
+  std::string pack = home.path() + "/pack";
+  std::string tmp = pack + "/tmp/update.tmp";
+  std::string manifest = pack + "/update_manifest.lst";
+  kess_file_updater u;
+  status_log status;
+};
+
+TEST_F(FileUpdater, InstallsNewAndChangedFilesOnlyInsideItsFolder) {
+  // Around the folder: a file its hostile names aim at, and the user's own.
+  write_file(home.path() + "/outside.ogg", "precious");
+  ASSERT_EQ(::mkdir((pack + "/custom").c_str(), 0700), 0);
+  write_file(pack + "/custom/x.ogg", "mine");
+  // In it: a current file, two changed ones, failures that keep the old file.
+  write_file(pack + "/same.ogg", "same");
+  write_file(pack + "/hash.ogg", "hash");
+  write_file(pack + "/size.ogg", "size");
+  write_file(pack + "/wrong size.ogg", "old wrong");
+  write_file(pack + "/missing.ogg", "old missing");
+  write_file(pack + "/update_exclude.lst", "excluded.ogg\n");
+  const std::string h = kess_test::hash_of("x");
+  write_file(manifest, list_line("same.ogg", "same") + h + " 4 hash.ogg\n" + kess_test::hash_of("size") +
+                           " 5 size.ogg\n" + list_line("wrong size.ogg", "old wrong") +
+                           list_line("missing.ogg", "old missing") + list_line("gone.ogg", "gone"));
+  site.publish_list(list_line("same.ogg", "same") + list_line("hash.ogg", "HASH") + list_line("size.ogg", "size") +
+                    list_line("sub/dir/new one.ogg", "new") + list_line("wrong size.ogg", "12345") +
+                    list_line("missing.ogg", "not served") + list_line("excluded.ogg", "ex") +
+                    list_line("gone.ogg", "gone") + list_line("../outside.ogg", "evil") +
+                    list_line("/abs.ogg", "evil") + list_line("custom/x.ogg", "evil") +
+                    list_line("tmp/update.tmp", "evil") + list_line("update_manifest.lst", "evil") +
+                    list_line("a/./b.ogg", "evil") + list_line("sub/../../outside.ogg", "evil") +
+                    list_line("bad\x1b[0m.ogg", "evil") + list_line("crlf.ogg\r", "evil"));
+  const std::map<std::string, std::string> served = {{"same.ogg", "same"},         {"hash.ogg", "HASH"},
+                                                      {"size.ogg", "size"},         {"sub/dir/new one.ogg", "new"},
+                                                      {"excluded.ogg", "ex"},       {"gone.ogg", "gone"},
+                                                      {"wrong size.ogg", "1234567"}, {"../outside.ogg", "evil"}};
+  for (const auto& f : served) site.publish_file(f.first, f.second);
+
+  u.verbose = 1;
+  set_up_paths();
+  EXPECT_EQ(u.local_entries_loaded, 6);
+  EXPECT_EQ(u.local_entries_kept, 5);
+  ASSERT_EQ(run(), KESS_UPDATE_DONE) << status.all();
+
+  EXPECT_EQ(u.remote_records, 17);
+  EXPECT_EQ(u.files_skipped, 10);
+  EXPECT_EQ(u.files_to_update, 6);  // hash, size, new, wrong size, missing, gone
+  EXPECT_EQ(u.files_updated, 4);
+  EXPECT_EQ(u.download_failures, 2);
+  EXPECT_EQ(u.other_failures, 0);
+  EXPECT_TRUE(status.has("Skipping file 'excluded.ogg'.")) << status.all();
+  EXPECT_TRUE(status.has("Skipping file '../outside.ogg' - '.' or '..' in path.")) << status.all();
+  EXPECT_TRUE(status.has("Skipping file 'bad\\x1b[0m.ogg' - control character in name.")) << status.all();
+  EXPECT_TRUE(status.has("Skipping file 'custom/x.ogg' - reserved folder.")) << status.all();
+  EXPECT_TRUE(status.has("Unable to update file 'wrong size.ogg' - size does not match the list."));
+  EXPECT_TRUE(status.has("Unable to update file 'missing.ogg' - download failed."));
+  EXPECT_TRUE(status.has("6 files to update."));
+
+  EXPECT_EQ(read_file(home.path() + "/outside.ogg"), "precious");
+  const auto files = tree_of(home.path());
+  std::map<std::string, std::string> expected = {
+      {"outside.ogg", "precious"},       {"pack/custom/x.ogg", "mine"},   {"pack/same.ogg", "same"},
+      {"pack/hash.ogg", "HASH"},         {"pack/size.ogg", "size"},       {"pack/sub/dir/new one.ogg", "new"},
+      {"pack/gone.ogg", "gone"},         {"pack/wrong size.ogg", "old wrong"}, {"pack/missing.ogg", "old missing"},
+      {"pack/update_exclude.lst", "excluded.ogg\n"}, {"pack/update_manifest.lst", files.at("pack/update_manifest.lst")},
+  };
+  if (files.count("pack/tmp/update.tmp")) expected["pack/tmp/update.tmp"] = files.at("pack/tmp/update.tmp");
+  EXPECT_EQ(files, expected);
+
+  // Only the chosen files were asked for.
+  std::vector<std::string> asked;
+  for (const auto& r : site.web.requests()) asked.push_back(r.substr(4, r.find(" Host:") - 4));
+  EXPECT_EQ(asked, (std::vector<std::string>{"/soundpack/file_manifest_audio.txt.gz", "/soundpack/hash.ogg",
+                                             "/soundpack/size.ogg", "/soundpack/sub/dir/new one.ogg",
+                                             "/soundpack/wrong size.ogg", "/soundpack/missing.ogg",
+                                             "/soundpack/gone.ogg"}));
+
+  // The manifest holds the installed files' new records first; the failed
+  // ones keep their old record.
+  const std::string saved = read_file(manifest);
+  const std::string body = saved.substr(saved.find("\n\n") + 2);
+  rbq_file_manifest reread;
+  ASSERT_EQ(reread.load_file(manifest.c_str()), 7);
+  std::string names;
+  for (auto* e = reread.entries; e; e = e->next) names += std::string(e->name) + "|";
+  EXPECT_EQ(names, "gone.ogg|sub/dir/new one.ogg|same.ogg|hash.ogg|size.ogg|wrong size.ogg|missing.ogg|");
+  EXPECT_NE(body.find(list_line("hash.ogg", "HASH").substr(0, 20)), std::string::npos);
+
+  // A second run finds nothing to do and downloads nothing.
+  const size_t requests = site.web.requests().size();
+  kess_file_updater again;
+  ASSERT_EQ(again.set_download_target_directory(pack.c_str()), 1);
+  ASSERT_EQ(again.set_download_tmp_filename(tmp.c_str()), 1);
+  ASSERT_EQ(again.use_local_manifest(manifest.c_str()), 1);
+  site.web.remove("/soundpack/wrong size.ogg");
+  EXPECT_EQ(again.update("sounds.test", "/soundpack", list_name), KESS_UPDATE_DONE);
+  EXPECT_EQ(again.files_to_update, 3);  // wrong size, missing, and excluded (no exclude list now)
+  EXPECT_EQ(site.web.requests().size(), requests + 4);
+}
+
+TEST_F(FileUpdater, ConfigurationAndListFailuresReturnTheirCodes) {
+  EXPECT_EQ(run(), KESS_UPDATE_NO_MANIFEST);
+  u.use_local_manifest(manifest.c_str());
+  EXPECT_EQ(run(), KESS_UPDATE_NO_TMP_FILE);
+  ASSERT_EQ(u.set_download_tmp_filename(tmp.c_str()), 1);
+  EXPECT_EQ(run(), KESS_UPDATE_NO_TARGET);
+  ASSERT_EQ(u.set_download_target_directory(pack.c_str()), 1);
+  EXPECT_EQ(run(), KESS_UPDATE_LIST_FAILED);
+  EXPECT_EQ(status.lines, (std::vector<std::string>{
+                              "No manifest filename set.", "No temporary download filename set.",
+                              "No destination path set to store downloaded files.",
+                              "Error fetching update file 'file_manifest_audio.txt.gz' from remote server, aborting update."}));
+
+  // Nothing chosen: neither the temporary file nor the folder is touched.
+  site.publish_list(list_line("x.ogg", "x"));
+  write_file(pack + "/update_exclude.lst", "x.ogg\n");
+  u.use_local_exclude_manifest((pack + "/update_exclude.lst").c_str());
+  std::remove(tmp.c_str());
+  EXPECT_EQ(run(), KESS_UPDATE_DONE);
+  struct stat st;
+  EXPECT_NE(::stat(tmp.c_str(), &st), 0);
+
+  // A temporary file whose folder cannot be made.
+  write_file(home.path() + "/plain", "");
+  kess_file_updater v;
+  v.status_callback = &status_log::on_status;
+  v.user_context = &status;
+  ASSERT_EQ(v.set_download_target_directory(pack.c_str()), 1);
+  EXPECT_EQ(v.set_download_tmp_filename((home.path() + "/plain/tmp/update.tmp").c_str()), 0);
+  v.use_local_manifest(manifest.c_str());
+  EXPECT_EQ(v.update("sounds.test", "/soundpack", list_name), KESS_UPDATE_UNWRITABLE);
+  EXPECT_EQ(status.lines.back(), "Temporary file unwriteable.");
+}
+
+int64_t fake_seconds = 0;
+int64_t fake_clock() { return fake_seconds; }
+
+TEST_F(FileUpdater, SavesTheManifestAtMostEveryTenSecondsAndAtTheEnd) {
+  std::string list;
+  for (int i = 0; i < 5; i++) {
+    const std::string name = "f" + std::to_string(i) + ".ogg";
+    list += list_line(name, name);
+    site.publish_file(name, name);
+  }
+  site.publish_list(list);
+  fake_seconds = 1000;
+  u.clock = &fake_clock;
+  u.verbose = 1;
+  // Each download takes six seconds of the fake clock.
+  u.file_progress_callback = [](void*, int received, int expected) {
+    if (received == expected) fake_seconds += 6;
+  };
+  set_up_paths();
+  ASSERT_EQ(run(), KESS_UPDATE_DONE);
+  EXPECT_EQ(u.files_updated, 5);
+  // Saved after the second and the fourth file, and at the end.
+  EXPECT_EQ(status.count("Saving file manifest."), 2) << status.all();
+  EXPECT_EQ(status.count("Saving file manifest due to completion."), 1);
+  rbq_file_manifest saved;
+  EXPECT_EQ(saved.load_file(manifest.c_str()), 5);
+}
+
+TEST_F(FileUpdater, AFailedManifestSaveEndsTheRunAndKeepsTheProcess) {
+  std::string list;
+  for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) {
+    list += list_line(name, name);
+    site.publish_file(name, name);
+  }
+  site.publish_list(list);
+  set_up_paths();
+  // The atomic save's temporary file cannot be made.
+  ASSERT_EQ(::mkdir((manifest + ".tmp").c_str(), 0700), 0);
+  fake_seconds = 0;
+  u.clock = &fake_clock;
+  u.file_progress_callback = [](void*, int received, int expected) {
+    if (received == expected) fake_seconds += 11;
+  };
+  EXPECT_EQ(run(), KESS_UPDATE_SAVE_FAILED);
+  EXPECT_TRUE(status.has("Error - unable to save manifest file.  Bailing out."));
+  EXPECT_EQ(status.count("Error - unable to save manifest file.  Bailing out."), 1);
+  // The run stopped at the first save, after the first file.
+  EXPECT_EQ(u.files_updated, 1);
+  EXPECT_EQ(read_file(pack + "/a.ogg"), "a.ogg");
+  EXPECT_EQ(read_file(pack + "/b.ogg"), "");
+}
+
+}  // namespace
