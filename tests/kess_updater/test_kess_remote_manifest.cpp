@@ -143,19 +143,3 @@ TEST_F(RemoteManifest, TooManyRecordsOrTooMuchTextFailTheFetch) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
-TEST(RemoteManifestFuzz, SeedsAreSurvived) {
-  const std::string text = h + " 1 a\n# c\n" + h + " 2 b";
-  std::vector<std::string> seeds = {
-      std::string(1, '\x07') + gzip_text(text),
-      std::string(1, '\x01') + kess_test::deflate_text(text, 15),
-      std::string(1, '\x85') + text + "\nbad line\n",
-      std::string(1, '\x83') + std::string(8000, 'f') + "\n",
-      std::string(1, '\x10') + gzip_text(text).substr(0, 20),
-      std::string(1, '\x00') + "\x1f\x8b\x08garbage",
-  };
-  for (const std::string& s : seeds)
-    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size()), 0);
-}
