@@ -9,6 +9,3 @@ void initialize_themes() {}
 
 // Placeholder: the real one switches to the themes the settings name.
 void reset_theme() {}
-
-// Placeholder: the real one starts the sound-pack updater thread.
-void kess_soundpack::start_updater() {}

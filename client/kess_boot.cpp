@@ -9,7 +9,6 @@
 char bootloader_version[257] = "";
 int global_display_xsize = 640;
 int global_display_ysize = 480;
-int downloader_verbose_level = 0;
 
 void kess_read_command_line(int argc, const char* const* argv) {
   bool launcher_flag = false;

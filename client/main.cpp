@@ -15,6 +15,7 @@
 #include "kess_gui_app.h"
 #include "kess_images.h"
 #include "kess_mw.h"
+#include "kess_soundpack.h"
 #include "kess_random.h"
 #include "kess_wx_unicode.h"
 #include "tconfig.h"

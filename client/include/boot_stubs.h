@@ -8,9 +8,3 @@
 void initialize_themes();
 // Makes the current themes follow the loaded settings.
 void reset_theme();
-
-// The sound-pack updater; start_updater starts its background thread.
-class kess_soundpack {
- public:
-  static void start_updater();
-};

@@ -8,7 +8,7 @@ extern char bootloader_version[257];
 // Client area of the display that shows the main frame.
 extern int global_display_xsize;
 extern int global_display_ysize;
-// Progress output of the sound-pack updater.
+// Progress output of the sound-pack updater (defined by the updater library).
 extern int downloader_verbose_level;
 
 // Reads the command line (already in 8-bit form), logging every argument:
