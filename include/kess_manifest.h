@@ -34,6 +34,11 @@ constexpr int rbq_max_hash_length = Buffer::capacity - 1;
 // "file manifest" or "downloaded data", and the line itself).
 int parse_manifest_entry(const char* source, const char* line, rbq_file_manifest_entry** out);
 
+// Why a relative path would not stay inside its folder, or null when it
+// does: it must not be empty or absolute, nor hold a "." or ".." component, a
+// backslash or a control byte.
+const char* kess_relative_path_refusal(const char* path);
+
 // Why a record's name must not be installed, or null when it may be: the
 // name must stay inside the sound-pack directory, away from the user's
 // "custom/" sounds, the updater's "tmp/" and its own bookkeeping files.

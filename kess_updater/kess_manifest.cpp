@@ -158,7 +158,7 @@ int parse_manifest_entry(const char* source, const char* line, rbq_file_manifest
   return 1;
 }
 
-const char* rbq_manifest_name_refusal(const char* name) {
+const char* kess_relative_path_refusal(const char* name) {
   if (!name || !*name) return "empty name";
   if (*name == '/') return "absolute path";
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; c++) {
@@ -173,6 +173,11 @@ const char* rbq_manifest_name_refusal(const char* name) {
       return "'.' or '..' in path";
     part = slash ? slash + 1 : nullptr;
   }
+  return nullptr;
+}
+
+const char* rbq_manifest_name_refusal(const char* name) {
+  if (const char* refusal = kess_relative_path_refusal(name)) return refusal;
   if (!std::strncmp(name, "custom/", 7) || !std::strncmp(name, "tmp/", 4)) return "reserved folder";
   static const char* const own_files[] = {"update_manifest.lst", "update_exclude.lst", "download.lck"};
   for (const char* own : own_files)
