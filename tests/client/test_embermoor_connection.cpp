@@ -5,10 +5,12 @@
 // command shows its colours, and SIGTERM takes the orderly exit.
 //
 // The program always dials port 3102; a preloaded library sends that connect
-// to the test server's ephemeral port on 127.0.0.1.
+// to the test server's ephemeral port on 127.0.0.1. The sound-pack test does
+// the same for the web host's port 80.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 
 #include "game_server_script.h"
 #include "kess_test_net.h"
+#include "kess_test_gzip.h"
 #include "temp_home.h"
 
 // Last: the X headers define short macro names.
@@ -62,10 +65,11 @@ class private_x_server {
 };
 
 // The program in its own process with HOME and SSL_CERT_FILE set as given,
-// on the given X display.
+// on the given X display, with any further environment entries.
 class running_client {
  public:
-  running_client(const std::string& home, const std::string& ca_file, int server_port, const std::string& display) {
+  running_client(const std::string& home, const std::string& ca_file, int server_port, const std::string& display,
+                 const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {
       std::string v = *e;
@@ -81,6 +85,7 @@ class running_client {
     env.push_back("ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0");
     env.push_back(std::string("LD_PRELOAD=") + CONNECT_REDIRECT_LIBRARY);
     env.push_back("KESS_TEST_REDIRECT_3102=" + std::to_string(server_port));
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(&v[0]);
     envp.push_back(nullptr);
@@ -343,6 +348,39 @@ TEST(EmbermoorConnection, TerminationSignalsSaveTheSettingsAndExitZero) {
   EXPECT_NE(kess_test::read_file(second_file).find("<uuid>" + second_id[1].str() + "</uuid>"), std::string::npos)
       << kess_test::read_file(second_file);
   EXPECT_NE(read_debug_log(first_home.path()).find("kess_mw::shutdown - requested exit"), std::string::npos);
+}
+
+TEST(EmbermoorSoundpack, DownloadsThePackInTheBackgroundAndNothingOutsideIt) {
+  if (std::string(EMBERMOOR_WEB_HOST) != "localhost") GTEST_SKIP() << "the web host is not this machine";
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
+  kess_test::temp_home home;
+  kess_test::script s;
+  s.hold();
+  auto server = game_server(s);
+  // A small pack, and names that aim outside its folder.
+  kess_test::http_file_server web;
+  const std::string h = "0123456789abcdef0123";
+  web.put("/soundpack/file_manifest_audio.txt.gz",
+          kess_test::gzip_text(h + " 4 door.ogg\n" + h + " 5 music/theme.ogg\n" + h + " 4 ../../../evil.ogg\n" + h +
+                               " 4 custom/door.ogg\n"));
+  web.put("/soundpack/door.ogg", "door");
+  web.put("/soundpack/music/theme.ogg", "theme");
+  const std::string cfg = home.path() + "/.config/Embermoor";
+
+  running_client client(home.path(), "", server->port(), x.name, {"KESS_TEST_REDIRECT_80=" + std::to_string(web.port())});
+  ASSERT_TRUE(client.started());
+  EXPECT_TRUE(wait_for(
+      [&] { return read_debug_log(home.path()).find("Soundpack update success") != std::string::npos; }, 30000))
+      << read_debug_log(home.path());
+  EXPECT_EQ(kess_test::read_file(cfg + "/soundpack/door.ogg"), "door");
+  EXPECT_EQ(kess_test::read_file(cfg + "/soundpack/music/theme.ogg"), "theme");
+  EXPECT_NE(kess_test::read_file(cfg + "/soundpack/update_manifest.lst").find(" music/theme.ogg\n"), std::string::npos);
+  EXPECT_EQ(web.requests().front(), "GET /soundpack/file_manifest_audio.txt.gz Host: " EMBERMOOR_WEB_HOST);
+  EXPECT_EQ(web.requests().size(), 3u);
+  struct stat st;
+  for (const std::string& evil : {home.path() + "/evil.ogg", cfg + "/evil.ogg", cfg + "/soundpack/custom/door.ogg"})
+    EXPECT_NE(::stat(evil.c_str(), &st), 0) << evil;
 }
 
 }  // namespace

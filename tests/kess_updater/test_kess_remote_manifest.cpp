@@ -9,7 +9,7 @@
 #include "kess_test_net.h"
 #include "kess_updater_connection.h"
 #include "log_capture.h"
-#include "zlib_bodies.h"
+#include "kess_test_gzip.h"
 
 namespace {
 

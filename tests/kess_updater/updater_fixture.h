@@ -11,7 +11,7 @@
 #include "kess_test_net.h"
 #include "kess_updater_connection.h"
 #include "temp_home.h"
-#include "zlib_bodies.h"
+#include "kess_test_gzip.h"
 
 namespace kess_test {
 

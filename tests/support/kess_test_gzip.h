@@ -1,4 +1,4 @@
-// Compressed bodies made by zlib for the updater tests.
+// Compressed bodies made by zlib for tests of the sound-pack updater.
 #pragma once
 
 #include <zlib.h>
