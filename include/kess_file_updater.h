@@ -99,6 +99,7 @@ class kess_file_updater {
  private:
   int save_manifest(const char* verbose_text);
   void verbose_status(const char* text);
+  void verbose_loaded(int count, const char* what, const char* path);
   void file_status(const char* before, const char* name, const char* after);
   int64_t now() const;
 };

@@ -41,6 +41,15 @@ void kess_file_updater::verbose_status(const char* text) {
   if (verbose) user_print_status(text);
 }
 
+void kess_file_updater::verbose_loaded(int count, const char* what, const char* path) {
+  if (!verbose) return;
+  Buffer text;
+  text.add_printf("Loaded %d entries from current %s file '", count, what);
+  rbq_append_printable(text, path, 1000);
+  text.add("'.");
+  user_print_status(text.get_text());
+}
+
 // before + the name (escaped, capped) + after.
 void kess_file_updater::file_status(const char* before, const char* name, const char* after) {
   Buffer text(before);
@@ -81,15 +90,11 @@ int kess_file_updater::use_local_manifest(const char* path) {
   replace_string(manifest_path, path);
   const int count = manifest.load_file(path);
   if (count < 0) return 0;
-  Buffer text;
-  text.add_printf("Loaded %d entries from current manifest file '", count);
-  rbq_append_printable(text, path, 1000);
-  text.add("'.");
-  verbose_status(text.get_text());
+  verbose_loaded(count, "manifest", path);
   local_entries_loaded = count;
   const int kept = manifest.remove_entries_for_deleted_files(download_target_directory);
   if (kept < count) {
-    text.clear();
+    Buffer text;
     text.add_printf("Some files were deleted.  Only %d entries remain.", kept);
     verbose_status(text.get_text());
   }
@@ -100,11 +105,7 @@ int kess_file_updater::use_local_manifest(const char* path) {
 int kess_file_updater::use_local_exclude_manifest(const char* path) {
   const int count = exclude_list.load_file(path);
   if (count < 0) return 0;
-  Buffer text;
-  text.add_printf("Loaded %d entries from current exclude manifest file '", count);
-  rbq_append_printable(text, path, 1000);
-  text.add("'.");
-  verbose_status(text.get_text());
+  verbose_loaded(count, "exclude manifest", path);
   return 1;
 }
 

@@ -699,7 +699,7 @@ std::string reply_bytes(const http_reply& r) {
 
 }  // namespace
 
-http_file_server::http_file_server() : shared(std::make_shared<state>()) {
+http_file_server::http_file_server(int port) : shared(std::make_shared<state>()), listen_port(port) {
   listen_fd = listen_on_loopback(16, &listen_port);
   auto s = shared;
   const int fd = listen_fd;

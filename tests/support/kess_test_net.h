@@ -147,7 +147,7 @@ class unanswered_listener {
   std::vector<int> fillers;
 };
 
-// A small HTTP/1.1 server of files on 127.0.0.1 (ephemeral port): one GET per
+// A small HTTP/1.1 server of files on 127.0.0.1: one GET per
 // connection, answered from a table of paths (percent-escapes in the request
 // decoded); a path not in the table gets 404. Connections are served one
 // after the other on the server's thread.
@@ -167,7 +167,8 @@ struct http_reply {
 
 class http_file_server {
  public:
-  http_file_server();
+  // Listens on 127.0.0.1:port (an ephemeral port when it is 0).
+  explicit http_file_server(int port = 0);
   ~http_file_server();
   http_file_server(const http_file_server&) = delete;
   http_file_server& operator=(const http_file_server&) = delete;
