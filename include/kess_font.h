@@ -69,7 +69,14 @@ extern kess_font* global_button_small_font;
 extern kess_font* global_button_large_font;
 extern int global_font_size;
 
+// The fixed-pitch face that the build dependencies install (fonts-dejavu-core).
+constexpr const char* kess_preferred_monospace_face = "DejaVu Sans Mono";
+// kess_preferred_monospace_face when the machine has it, otherwise empty (the
+// platform's generic monospace face then serves). Looked up once.
+const wxString& kess_monospace_face_name();
+
 // Creates the three shared fonts, in the order global_font (global_font_size
 // points, fixed pitch), global_button_small_font (7 points) and
-// global_button_large_font (10 points). Called once at start-up.
+// global_button_large_font (10 points), in kess_monospace_face_name(). Called
+// once at start-up.
 void kess_create_shared_fonts();

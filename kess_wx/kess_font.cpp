@@ -2,6 +2,7 @@
 #include "kess_font.h"
 
 #include <wx/dcmemory.h>
+#include <wx/fontenum.h>
 
 #include <algorithm>
 
@@ -73,16 +74,25 @@ void kess_font::GetCharacterSize(int c, int* w, int* h) const {
   if (h) *h = g ? g->GetHeight() : 0;
 }
 
-// The modern and teletype families both come out as the platform's monospace
-// face.
+const wxString& kess_monospace_face_name() {
+  static const wxString face = wxFontEnumerator::IsValidFacename(kess_preferred_monospace_face)
+                                   ? wxString(kess_preferred_monospace_face)
+                                   : wxString();
+  return face;
+}
+
+// The modern and teletype families name the face only as a fallback: asked
+// for by family alone, the face (and with it the cell size) would follow
+// whatever the machine's font configuration prefers.
 void kess_create_shared_fonts() {
+  const wxString& face = kess_monospace_face_name();
   if (!global_font)
     global_font = new kess_font(global_font_size, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                wxEmptyString, wxFONTENCODING_DEFAULT);
+                                face, wxFONTENCODING_DEFAULT);
   if (!global_button_small_font)
     global_button_small_font = new kess_font(7, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                             wxEmptyString, wxFONTENCODING_DEFAULT);
+                                             face, wxFONTENCODING_DEFAULT);
   if (!global_button_large_font)
     global_button_large_font = new kess_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                                             wxEmptyString, wxFONTENCODING_DEFAULT);
+                                             face, wxFONTENCODING_DEFAULT);
 }

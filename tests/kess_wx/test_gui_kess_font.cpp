@@ -14,9 +14,10 @@ kess_color pixel(const kess_bitmap& b, int x, int y) {
   return c;
 }
 
+// A font of the face the shared fonts use.
 kess_font* mono(int points) {
-  return new kess_font(points, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString,
-                       wxFONTENCODING_DEFAULT);
+  return new kess_font(points, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                       kess_monospace_face_name(), wxFONTENCODING_DEFAULT);
 }
 
 // Whether the glyph of c has a fully covered pixel and an empty one.
@@ -46,7 +47,13 @@ TEST(KessFont, SharedFontsAreMonospaceAtTheirSizes) {
   EXPECT_EQ(global_font->GetPointSize(), 10);
   EXPECT_EQ(global_button_small_font->GetPointSize(), 7);
   EXPECT_EQ(global_button_large_font->GetPointSize(), 10);
+  // The installed face is asked for by name, whatever face the machine's
+  // font configuration prefers for monospace text.
+  const wxString face = kess_monospace_face_name();
   for (kess_font* f : {global_font, global_button_small_font, global_button_large_font}) {
+    if (!face.empty()) {
+      EXPECT_EQ(f->wx_font().GetFaceName(), face);
+    }
     EXPECT_TRUE(f->wx_font().IsFixedWidth());
     int wi = 0, wm = 0, h = 0;
     f->GetCharacterSize('i', &wi, &h);
@@ -55,15 +62,17 @@ TEST(KessFont, SharedFontsAreMonospaceAtTheirSizes) {
     EXPECT_GT(h, wi);
     EXPECT_EQ(wi, wm);
   }
-  // The monospace face is DejaVu Sans Mono (installed with the build
-  // dependencies) at the display's 96 pixels per inch.
-  int w = 0, h = 0;
-  global_font->GetCharacterSize('M', &w, &h);
-  EXPECT_EQ(w, 8);
-  EXPECT_EQ(h, 17);
-  global_button_small_font->GetCharacterSize('M', &w, &h);
-  EXPECT_EQ(w, 6);
-  EXPECT_EQ(h, 12);
+  // The cells of DejaVu Sans Mono (installed with the build dependencies) at
+  // the display's 96 pixels per inch; a machine without it uses another face.
+  if (face == "DejaVu Sans Mono") {
+    int w = 0, h = 0;
+    global_font->GetCharacterSize('M', &w, &h);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 17);
+    global_button_small_font->GetCharacterSize('M', &w, &h);
+    EXPECT_EQ(w, 6);
+    EXPECT_EQ(h, 12);
+  }
 }
 
 TEST(KessFont, GlyphsAreWhiteOnBlackForPrintableCharactersOnly) {
