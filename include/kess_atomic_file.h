@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <string>
 
+// Test hook: when set, commit() calls it with the target's path once the new
+// content is complete on disk, just before renaming it over the target.
+extern void (*kess_atomic_file_before_rename)(const char* path);
+
 class kess_atomic_file_writer {
  public:
   kess_atomic_file_writer() = default;

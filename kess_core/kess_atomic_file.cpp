@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+void (*kess_atomic_file_before_rename)(const char* path) = nullptr;
+
 kess_atomic_file_writer::~kess_atomic_file_writer() { abandon(); }
 
 int kess_atomic_file_writer::open(const char* path) {
@@ -42,6 +44,7 @@ int kess_atomic_file_writer::commit(int content_ok) {
   const int err = errno;
   ok = std::fclose(file) == 0 && ok;
   file = nullptr;
+  if (ok && kess_atomic_file_before_rename) kess_atomic_file_before_rename(target.c_str());
   if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
     const int failure = ok ? errno : err;
     ::unlink(temporary.c_str());

@@ -368,9 +368,9 @@ TEST(EmbermoorBinary, WithNoUsableCandidateItRefusesToStartAndLeavesTheLinkTarge
   EXPECT_EQ(kess_test::read_file(work + "/Embermoor"), "a file");
 }
 
-// The identifier survives restarts, and a run killed at any moment of its
-// exit save leaves a complete settings file behind.
-TEST(EmbermoorBinary, KeepsItsIdentifierAndASettingsFileSurvivesAKillDuringTheSave) {
+// The identifier survives restarts: the exit save writes the file that the
+// next boot reads. (A save killed midway is tested on the store itself.)
+TEST(EmbermoorBinary, KeepsItsIdentifierAcrossRuns) {
   scratch_dir scratch;
   ASSERT_FALSE(scratch.path.empty());
   const std::string home = scratch.make_dir("home");
@@ -394,22 +394,6 @@ TEST(EmbermoorBinary, KeepsItsIdentifierAndASettingsFileSurvivesAKillDuringTheSa
     } else {
       EXPECT_EQ(settings_value(text, "uuid"), uuid) << "the second run made a new identifier";
     }
-  }
-
-  // Kill the program right after asking it to close, at moments spread over
-  // its exit save: the file is always whole and keeps the identifier.
-  for (int delay_ms : {0, 120, 180, 250}) {
-    program_run run({EMBERMOOR_BINARY}, home, home);
-    const Window w = wait_for_main_window(d, run);
-    ASSERT_NE(w, 0u) << run.output();
-    send_delete_window(d, w);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-    ::kill(run.process_id(), SIGKILL);
-    run.wait_exit(30000);
-    const std::string text = kess_test::read_file(system_file);
-    EXPECT_EQ(settings_value(text, "uuid"), uuid) << "after a kill " << delay_ms << " ms into the exit";
-    ASSERT_GE(text.size(), 23u);
-    EXPECT_EQ(text.substr(text.size() - 23), "</system_config_list>\n\n") << text;
   }
   XCloseDisplay(d);
 }

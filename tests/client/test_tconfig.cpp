@@ -17,6 +17,7 @@
 #include "buffer.h"
 #include "kess_config_dir.h"
 #include "kess_random.h"
+#include "kess_settings_file.h"
 #include "temp_home.h"
 
 namespace {
@@ -336,44 +337,70 @@ TEST(TConfig, SaveIntoAFullDeviceKeepsTheOldFiles) {
   EXPECT_FALSE(exists(h.system_file() + ".tmp"));
 }
 
+// Stops this process at the n-th settings file that is about to replace its
+// old file (the new content is then complete beside it).
+static int stop_at_commit = 0;
+static void stop_before_rename(const char*) {
+  if (--stop_at_commit == 0) ::raise(SIGSTOP);
+}
+
+// A save killed at any of its renames leaves every file old or new and whole:
+// the system file is renamed first, then the character's file. The child
+// stops itself just before the n-th rename and is killed there.
 TEST(TConfig, SaveKilledMidwayLeavesOldOrNewFile) {
   saved_store h;
-  const std::string& old_system = h.old_system;
-  const std::string& old_char = h.old_char;
+  const std::string old_system = h.old_system;
+  const std::string old_char = h.old_char;
+  TConfig::current()->input_height = 321;
+  set_vote(15, "vote", "https://example.com/");
+  const std::string new_system_end = "<vote_menu15_url>https://example.com/</vote_menu15_url>\n</system_config_list>\n\n";
+  const std::string new_char_part = "<input_height>321</input_height>";
 
-  // A large record makes each save take a while; the child saves it over and
-  // over until it is killed.
-  character_config* r = TConfig::current();
-  for (int i = 0; i < 3000; i++) {
-    popup_data p;
-    std::snprintf(p.name, sizeof p.name, "popup window number %d", i);
-    r->add_popup_entry(p);
-  }
-  for (int i = 0; i < 16; i++) set_vote(i, "vote", "https://example.com/");
-  int killed_mid_save = 0;
-  for (int round = 0; round < 4; round++) {
+  struct {
+    int rename;
+    bool system_is_new, char_is_new;
+  } const rounds[] = {{1, false, false}, {2, true, false}, {3, true, true}};
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.rename);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (;;) save_system_config();
+      stop_at_commit = round.rename;
+      kess_atomic_file_before_rename = stop_before_rename;
+      ::_exit(save_system_config() ? 0 : 1);
     }
-    ::usleep(useconds_t(20000 + round * 17000));
-    ::kill(child, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    killed_mid_save += exists(h.system_file() + ".tmp") || exists(h.char_file("Aria") + ".tmp");
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    if (round.rename <= 2) {
+      ASSERT_TRUE(WIFSTOPPED(status)) << "the save ended without stopping before its rename";
+      // Stopped with the new content complete beside the old file.
+      const std::string pending = kess_test::read_file((round.rename == 1 ? h.system_file() : h.char_file("Aria")) + ".tmp");
+      EXPECT_NE(pending.find(round.rename == 1 ? new_system_end : new_char_part), std::string::npos) << pending;
+      ::kill(child, SIGKILL);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status));
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
     const std::string sys = kess_test::read_file(h.system_file());
     const std::string chr = kess_test::read_file(h.char_file("Aria"));
-    EXPECT_TRUE(sys == old_system || sys.find("<vote_menu15_url>https://example.com/</vote_menu15_url>\n"
-                                              "</system_config_list>\n\n") != std::string::npos)
-        << "round " << round;
-    EXPECT_TRUE(chr == old_char || chr.find("popup window number 0</name>") != std::string::npos) << "round " << round;
-    EXPECT_EQ(chr.substr(chr.size() < 17 ? 0 : chr.size() - 17), "</single_config>\n") << "round " << round;
+    if (round.system_is_new) {
+      EXPECT_NE(sys.find(new_system_end), std::string::npos) << sys;
+    } else {
+      EXPECT_EQ(sys, old_system);
+    }
+    if (round.char_is_new) {
+      EXPECT_NE(chr.find(new_char_part), std::string::npos) << chr;
+      EXPECT_EQ(chr.substr(chr.size() < 17 ? 0 : chr.size() - 17), "</single_config>\n");
+    } else {
+      EXPECT_EQ(chr, old_char);
+    }
   }
-  EXPECT_GT(killed_mid_save, 0) << "no kill landed inside a save";
-  // Whatever was on disk loads completely.
+  // What is on disk loads completely.
   TConfig::reset_store();
   load_system_config();
   ASSERT_NE(TConfig::current(), nullptr);
   EXPECT_STREQ(TConfig::current()->name, "Aria");
+  EXPECT_EQ(TConfig::current()->input_height, 321);
 }
