@@ -1,6 +1,7 @@
 // The multiply-with-carry generator and the process-wide wrappers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -116,11 +117,17 @@ TEST(Random, ProcessWideWrappers) {
   }
   // A word of all ones gives a double just below 1 that rounds to 1.0 as a
   // float: frand clamps it to the largest float below 1.
-  system_random_generator.init();
-  system_random_generator.state[0] = 0;
-  system_random_generator.carry = 0xFFFFFFFFu;
-  EXPECT_EQ(frand(), 0.99999994f);
-  EXPECT_LT(0.99999994f, 1.0f);
+  auto all_ones_next = [] {
+    system_random_generator.init();
+    system_random_generator.state[0] = 0;
+    system_random_generator.carry = 0xFFFFFFFFu;
+  };
+  all_ones_next();
+  EXPECT_EQ(float(system_random_generator.frnd()), 1.0f) << "the state does not reach the clamp";
+  all_ones_next();
+  const float top = frand();
+  EXPECT_LT(top, 1.0f);
+  EXPECT_EQ(top, std::nextafter(1.0f, 0.0f));
   xrand_test_reset();
 
   xrand_stir(11);
