@@ -16,8 +16,7 @@ class log_capture {
  public:
   // Starts capturing at the given debug level; what was logged before is ignored.
   explicit log_capture(int level = 3) {
-    static const std::string path = open_log();
-    file = path;
+    file = shared_log().path;
     kess_client_debug_log_level = level;
     start = read_file(file).size();
   }
@@ -31,11 +30,24 @@ class log_capture {
   bool has(const std::string& needle) const { return text().find(needle) != std::string::npos; }
 
  private:
-  static std::string open_log() {
-    std::string path = "/tmp/kess-test-log-" + std::to_string(::getpid()) + ".txt";
-    std::remove(path.c_str());
-    kess_client_set_debug_logfile_name(path.c_str());
-    return path;
+  // The process's log file, removed when the process that made it exits.
+  struct log_file {
+    log_file() : path("/tmp/kess-test-log-" + std::to_string(::getpid()) + ".txt"), owner(::getpid()) {
+      std::remove(path.c_str());
+      kess_client_set_debug_logfile_name(path.c_str());
+    }
+    // Nothing logged later in the exit may bring the file back.
+    ~log_file() {
+      if (::getpid() != owner) return;
+      kess_client_debug_log_level = 0;
+      std::remove(path.c_str());
+    }
+    std::string path;
+    pid_t owner;
+  };
+  static const log_file& shared_log() {
+    static const log_file log;
+    return log;
   }
 
   std::string file;
