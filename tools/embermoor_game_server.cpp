@@ -111,11 +111,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "embermoor-game-server: %s: %s\n", script_path.c_str(), error.c_str());
     return 1;
   }
-  if (!ca_out.empty() && !kess_test::write_test_ca_pem(ca_out)) {
-    std::fprintf(stderr, "embermoor-game-server: cannot write '%s'\n", ca_out.c_str());
-    return 1;
-  }
-
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   kess_test::server_options options;
@@ -130,6 +125,12 @@ int main(int argc, char** argv) {
                   web->port());
     }
     kess_test::script_server server(script, options);
+    // Only a server that holds the port replaces the authority file: a second
+    // server on a busy port leaves the first one's file alone.
+    if (!ca_out.empty() && !kess_test::write_test_ca_pem(ca_out)) {
+      std::fprintf(stderr, "embermoor-game-server: cannot write '%s'\n", ca_out.c_str());
+      return 1;
+    }
     std::printf("embermoor-game-server: listening on 127.0.0.1:%d\n", server.port());
     std::fflush(stdout);
     size_t recorded = 0;
