@@ -33,8 +33,10 @@ function(kess_test_folder library)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     set(lock "")
     if(ARG_GUI OR src MATCHES "/test_gui_[^/]*$")
+      # Runs with LeakSanitizer on, like every test; the toolkit's own
+      # allocations are suppressed by tests/support/lsan.supp (read through
+      # gui_test_main.cpp).
       target_link_libraries(${exe} PRIVATE ${library} kess_test_support_gui ${ARG_DEPS})
-      set(env "ASAN_OPTIONS=detect_leaks=0")
       # All GUI tests share one X display; those that use its clipboard must
       # not run at the same time as each other.
       file(READ ${src} content)
@@ -48,9 +50,8 @@ function(kess_test_folder library)
       endif()
     else()
       target_link_libraries(${exe} PRIVATE ${library} kess_test_support_main ${ARG_DEPS})
-      set(env "")
     endif()
-    set(props ENVIRONMENT "${env}" TIMEOUT 300)
+    set(props TIMEOUT 300)
     if(lock)
       list(APPEND props RESOURCE_LOCK ${lock})
     endif()

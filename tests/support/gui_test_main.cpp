@@ -89,7 +89,16 @@ class gui_environment : public ::testing::Environment {
 }  // namespace
 }  // namespace kess_test
 
+// LeakSanitizer's settings for every GUI test, also when one is run by hand:
+// the suppressions of the toolkit's own allocations.
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" KESS_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
 int main(int argc, char** argv) {
+  // The accessibility bridge would keep a D-Bus connection and its buffers
+  // for the rest of the run; the tests do not use it.
+  ::setenv("NO_AT_BRIDGE", "1", 1);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new kess_test::gui_environment(argc, argv));
   return RUN_ALL_TESTS();
