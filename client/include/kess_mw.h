@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "buffer.h"
+#include "control_commands.h"
 #include "kess_frame.h"
 #include "kess_main_window.h"
 #include "kess_mw_layout.h"
@@ -89,6 +90,34 @@ class kess_mw : public kess_frame {
   int http_fork(const char* url);
   void delayed_write(const char* text);
   void display_set_default_colors();
+
+  // Every line for the server or for the client's own commands: echoed when
+  // asked, run as a client command when its origin allows, else sent.
+  void handle_async_control_command(const char* line, int echo, kess_line_origin origin);
+  void send_command_help();
+  void dump_debug_logfile_status();
+  void handle_debug_level_command(const char* arg);
+  void handle_debug_filename_command(const char* name);
+  void menu_help_kb_shortcuts(wxCommandEvent& event);
+  void menu_help_about(wxCommandEvent& event);
+
+  // Break and abort bytes, scroll lock and scrolling, the channel window's
+  // scroll state, the command history listing.
+  void handle_async_control_break();
+  void handle_async_control_abort();
+  void history_display();
+  void enable_scrolling();
+  void disable_scrolling();
+  int scrolling_enabled();
+  void handle_async_tty_stop();
+  void handle_async_tty_start();
+  void scroll_up(int lines);
+  void scroll_down(int lines);
+  void scroll_up();
+  void scroll_down();
+  void clear_channel_window_selection();
+  void set_channel_window_scrolling(int on);
+  int channel_window_scrolling_enabled();
 
   int shutdown_countdown;
   int reconnect_requested;

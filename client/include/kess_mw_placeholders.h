@@ -36,6 +36,8 @@ class kess_line_edit {
   void swap_history(int set) { history_set = set; }
   void enable_echo() { echo = 1; }
   void disable_echo() { echo = 0; }
+  int local_echo_enabled() const { return echo; }
+  void history_display() {}
   int history_set = 0;  // 0 offline, 1 connected, 2 logged in
   int echo = 1;
 };
@@ -119,6 +121,10 @@ class kess_channel_window : public kess_placeholder_panel {
   using kess_placeholder_panel::kess_placeholder_panel;
   void clear_changed_flags() {}
   void update_changed_displays() {}
+  void clear() {}
+  int current_channel_scrolling_enabled() { return 1; }
+  void set_current_channel_scrolling(int) {}
+  void clear_mouse_selection() {}
 };
 
 // The exit and disconnect dialogs: built hidden, raised by the exit decision.
