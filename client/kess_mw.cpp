@@ -21,6 +21,7 @@ wxBEGIN_EVENT_TABLE(kess_mw, kess_frame)
   EVT_TIMER(KESS_ID_SAVE_TIMER, kess_mw::SaveTimer)
   EVT_SIZE(kess_mw::OnResize)
   EVT_SET_FOCUS(kess_mw::OnFocusGot)
+  EVT_ACTIVATE(kess_mw::OnActivate)
   EVT_CLOSE(kess_mw::OnClose)
   EVT_PAINT(kess_mw::repaint_handler)
   EVT_ERASE_BACKGROUND(kess_mw::discard_erase_event_handler)
@@ -86,7 +87,7 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   SetMenuBar(menu_bar);
   SetBackgroundColour(*wxBLACK);
 
-  input_window->line_edit.set_initial_font(nullptr);
+  input_window->line_edit.set_initial_font(global_font);
   input_window->SetFocus();
   main_display->set_initial_font(global_font);
 
@@ -268,7 +269,7 @@ void kess_mw::set_automap_display_enable(int enable) {
 
 void kess_mw::global_font_resync() {
   main_display->change_font(global_font);
-  input_window->line_edit.change_font();
+  input_window->line_edit.change_font(global_font);
   channel_window->change_font();
   // The current character keeps the font.
   if (character_config* c = TConfig::current()) c->set_font(global_font);

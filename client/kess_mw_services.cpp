@@ -1,6 +1,8 @@
 // Services of the main frame for the panels: web addresses opened on the
 // next tick (never inside a mouse handler) and client text queued for it.
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "kess_debug_log.h"
 #include "kess_mw.h"
@@ -9,15 +11,69 @@
 char delayed_url_buffer[1024] = "";
 int delayed_url_available = 0;
 
+namespace {
+
+bool starts_with_folded(const char* text, const char* prefix) {
+  for (; *prefix; text++, prefix++)
+    if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
+  return true;
+}
+
+// At most 200 bytes of text for the log, bytes outside 32..126 as \xNN.
+void add_escaped(Buffer& out, const char* text) {
+  for (int n = 0; *text && n < 200; text++, n++) {
+    const unsigned char c = static_cast<unsigned char>(*text);
+    if (c >= 32 && c < 127)
+      out.add_printf("%c", c);
+    else
+      out.add_printf("\\x%02X", c);
+  }
+}
+
+}  // namespace
+
+int kess_browser_address(const char* url, Buffer& out) {
+  out.clear();
+  if (!url || !url[0]) return 0;
+  for (const char* scheme : {"http://", "https://", "ftp://"}) {
+    if (starts_with_folded(url, scheme)) {
+      out.add(url);
+      return 1;
+    }
+  }
+  // Paths and anything an opener could take for an option.
+  if (std::strchr("-/.~\\", url[0])) return 0;
+  // Another scheme ("file:", "mailto:", ...); a host with a port ("host:8080") is none.
+  const char* p = url;
+  while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.') p++;
+  if (p > url && *p == ':' && !std::isdigit(static_cast<unsigned char>(p[1]))) return 0;
+  out.add("http://");
+  out.add(url);
+  return 1;
+}
+
 void kess_mw::open_url(const char* url) {
   if (!url) return;
   std::snprintf(delayed_url_buffer, sizeof delayed_url_buffer, "%s", url);
-  KESS_LOG(2, "open_url() - '%s'.\n", delayed_url_buffer);
+  if (kess_client_debug_log_level >= 2) {
+    Buffer msg("open_url() - '");
+    add_escaped(msg, delayed_url_buffer);
+    msg.add("'.\n");
+    kess_client_debug_log_function("%s", msg.get_text());
+  }
   delayed_url_available = 1;
 }
 
 int kess_mw::http_fork(const char* url) {
-  if (url && kess_http_fork(url)) return 1;
+  Buffer address;
+  if (kess_browser_address(url, address)) {
+    if (kess_http_fork(address.get_text())) return 1;
+  } else if (kess_client_debug_log_level >= 1) {
+    Buffer msg("kess_mw::http_fork() - refusing address '");
+    if (url) add_escaped(msg, url);
+    msg.add("'.\n");
+    kess_client_debug_log_function("%s", msg.get_text());
+  }
   delayed_write("\n");
   delayed_write("\n");
   delayed_write("Sorry, but I can't seem open your browser.\n");

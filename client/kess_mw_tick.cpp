@@ -133,17 +133,28 @@ void kess_mw::OnEndSession(wxCloseEvent& event) {
   system_shutdown_handler();
 }
 
-// The exit decision; the exit dialogs that ask first are not built yet, so
-// a logged-in character is asked to leave the game and the client exits.
+// The exit decision. Until the exit dialogs exist, the question they would
+// ask is skipped: a logged-in character is asked to leave the game first.
 void kess_mw::verify_program_exit() {
   KESS_LOG(2, "kess_mw::verify_program_exit()\n");
-  if ((connection.get_connection_status() & 8) && login_state == 2) socket_send_command("quit -check");
+  if (connection.get_connection_status() & 8) {
+    if (login_state == 2)
+      handle_async_control_command("quit -check", 0, kess_line_origin::client);
+    else if (login_state == 1)
+      KESS_LOG(2, "kess_mw::verify_program_exit() - raising dialog for newbie create mode\n");
+  }
   system_shutdown_handler();
 }
 
 void kess_mw::OnFocusGot(wxFocusEvent& event) {
   (void)event;
   input_window->SetFocus();
+}
+
+// A key released while another window had the focus never reaches the line.
+void kess_mw::OnActivate(wxActivateEvent& event) {
+  if (!event.GetActive()) input_window->line_edit.key_held = 0;
+  event.Skip();
 }
 
 void kess_mw::system_shutdown_handler() { kess_request_shutdown(shutdown_countdown); }
@@ -176,5 +187,6 @@ void kess_mw::display_set_default_colors() {
   main_display->enable_scrolling();
   main_display->reset_colors();
   main_display->write("\n");
-  parser.reset_to_text();
+  // The stream parser keeps its state: a tag split across two reads may be
+  // waiting for its end.
 }

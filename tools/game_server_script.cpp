@@ -87,6 +87,14 @@ bool parse_line(const std::string& line, kess_test::script* out, std::string* er
     out->reset();
   } else if (command == "hold") {
     out->hold();
+  } else if (command == "answer") {
+    const std::string line = take_word(&rest);
+    if (line.empty()) {
+      *error = "answer needs a line and a reply";
+      return false;
+    }
+    if (!game_server_unescape(rest, &text, error)) return false;
+    out->answer(line, text);
   } else {
     *error = "unknown step '" + command + "'";
     return false;

@@ -10,6 +10,8 @@
 //   close                          orderly close (TLS close_notify, then FIN)
 //   close_abrupt                   FIN without close_notify
 //   drop                           abort the connection (TCP reset)
+//   answer LINE TEXT               from then on, send TEXT whenever the client sends
+//                                  the line LINE (one word), while holding
 //   hold                           keep the connection open until the client leaves
 //
 // TEXT runs to the end of the line; the escapes \n \r \t \e (ESC) \\ and \xHH

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config python3 openssl
   libwxgtk3.2-dev libssl-dev portaudio19-dev libvorbisidec-dev libogg-dev
-  zlib1g-dev libpng-dev libx11-dev
+  zlib1g-dev libpng-dev libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev

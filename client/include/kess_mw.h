@@ -12,6 +12,7 @@
 #include "buffer.h"
 #include "control_commands.h"
 #include "kess_frame.h"
+#include "kess_lineedit.h"
 #include "kess_main_window.h"
 #include "kess_mw_layout.h"
 #include "kess_mw_placeholders.h"
@@ -47,6 +48,16 @@ class kess_mw : public kess_frame {
   int has_mouse_selection();
   void clear_mouse_selection();
   void toggle_popup_window(int index);
+  // Keyboard operations of the menus' family.
+  void toggle_automap_display();
+  void zoom_in();
+  void zoom_out();
+  void incr_automap_size();
+  void decr_automap_size();
+  void incr_input_window_size();
+  void decr_input_window_size();
+  void incr_chan_window_size();
+  void decr_chan_window_size();
   kess_layout_input read_layout_settings();
 
   // Tick, timers, closing and focus.
@@ -57,6 +68,7 @@ class kess_mw : public kess_frame {
   // The desktop session ends: save at once, then the orderly exit.
   void OnEndSession(wxCloseEvent& event);
   void OnFocusGot(wxFocusEvent& event);
+  void OnActivate(wxActivateEvent& event);
   void system_shutdown_handler();
   void verify_program_exit();
   void enable_menu_items();
@@ -189,6 +201,12 @@ class kess_mw : public kess_frame {
   void apply_layout(const kess_layout& layout);
   wxDECLARE_EVENT_TABLE();
 };
+
+// The address handed to the browser for url: "http://", "https://" and
+// "ftp://" addresses as they are, an address without a scheme with "http://"
+// in front; 0 (and out empty) for anything else: paths, other schemes, text
+// that could be read as an option.
+int kess_browser_address(const char* url, Buffer& out);
 
 extern kess_mw* main_window;
 extern int mw_constructor_finished;

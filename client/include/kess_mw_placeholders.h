@@ -1,4 +1,4 @@
-// Stand-ins for panels, dialogs and the command line that are not built yet.
+// Stand-ins for panels and dialogs that are not built yet.
 //
 // Each keeps its real name and the few operations the main frame calls, so
 // the frame is complete and the layout places them; each is replaced by the
@@ -26,26 +26,6 @@ class kess_placeholder_panel : public wxWindow {
   void change_button_font() {}
   void change_font() {}
   void reset() {}
-};
-
-// The command line inside its input panel.
-class kess_line_edit {
- public:
-  void set_initial_font(kess_font*) {}
-  void change_font() {}
-  void swap_history(int set) { history_set = set; }
-  void enable_echo() { echo = 1; }
-  void disable_echo() { echo = 0; }
-  int local_echo_enabled() const { return echo; }
-  void history_display() {}
-  int history_set = 0;  // 0 offline, 1 connected, 2 logged in
-  int echo = 1;
-};
-
-class kess_input_window : public kess_placeholder_panel {
- public:
-  kess_input_window(wxWindow* parent, int id, const char* name) : kess_placeholder_panel(parent, id, name) {}
-  kess_line_edit line_edit;
 };
 
 class kess_group_display : public kess_placeholder_panel {

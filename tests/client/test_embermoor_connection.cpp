@@ -30,6 +30,7 @@
 // Last: the X headers define short macro names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 extern char** environ;
 
@@ -201,6 +202,64 @@ std::vector<int> count_colours(const std::string& display_name, const std::vecto
   });
   return counts;
 }
+
+// A top-level window with the given title, or 0.
+Window find_named_window(Display* d, Window w, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool found = std::string(name) == title;
+    XFree(name);
+    if (found) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window hit = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !hit; i++) hit = find_named_window(d, children[i], title);
+    if (children) XFree(children);
+  }
+  return hit;
+}
+
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// Types on the X server's keyboard into the program's main window, as a
+// player would (XTest key presses with the focus on that window).
+class keyboard {
+ public:
+  explicit keyboard(const std::string& display_name) : d(XOpenDisplay(display_name.c_str())) {
+    XSetErrorHandler(ignore_x_error);
+  }
+  ~keyboard() {
+    if (d) XCloseDisplay(d);
+  }
+  // Waits for the main window and gives it the focus.
+  bool focus_main_window(int ms) {
+    if (!d) return false;
+    Window w = 0;
+    wait_for([&] { return (w = find_named_window(d, DefaultRootWindow(d), "Embermoor")) != 0; }, ms);
+    if (!w) return false;
+    // Let the program finish showing the window before it takes the focus.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XSync(d, False);
+    return true;
+  }
+  void type(const std::string& text) {
+    for (char c : text) {
+      const char* name = c == '\n' ? "Return" : c == '/' ? "slash" : c == ' ' ? "space" : nullptr;
+      const std::string letter(1, c);
+      const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(name ? name : letter.c_str()));
+      XTestFakeKeyEvent(d, code, True, CurrentTime);
+      XTestFakeKeyEvent(d, code, False, CurrentTime);
+      XSync(d, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+ private:
+  Display* d;
+};
 
 std::unique_ptr<kess_test::script_server> game_server(const kess_test::script& s) {
   kess_test::server_options o;
@@ -381,6 +440,62 @@ TEST(EmbermoorSoundpack, DownloadsThePackInTheBackgroundAndNothingOutsideIt) {
   struct stat st;
   for (const std::string& evil : {home.path() + "/evil.ogg", cfg + "/evil.ogg", cfg + "/soundpack/custom/door.ogg"})
     EXPECT_NE(::stat(evil.c_str(), &st), 0) << evil;
+}
+
+// Typed lines reach the server byte for byte, "//clear" typed there clears
+// the screen, and "quit" typed offline ends the program with status 0.
+TEST(EmbermoorConnection, TypedLinesReachTheServerAndQuitEndsTheProgram) {
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
+  {
+    SCOPED_TRACE("typing while connected");
+    kess_test::temp_home home;
+    const std::string ca = home.path() + "/game-ca.pem";
+    ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+    kess_test::script s;
+    s.expect("1.096-mac-rc4\n", 30000)
+        .send("\x1b[32mgreen words\x1b[0m\r\n")
+        .answer("look", "\x1b[31mred answer\x1b[0m\r\n")
+        .hold();
+    auto server = game_server(s);
+    running_client client(home.path(), ca, server->port(), x.name);
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(server->wait_received("1.096-mac-rc4\n", 30000)) << read_debug_log(home.path());
+    const size_t before = server->received().size();
+    keyboard keys(x.name);
+    ASSERT_TRUE(keys.focus_main_window(15000));
+    screen_colours found;
+    ASSERT_TRUE(wait_for([&] { return (found = find_colours(x.name)).green_pixels > 10; }, 15000));
+
+    keys.type("look\n");
+    ASSERT_TRUE(server->wait_received("look\n", 15000)) << server->received();
+    EXPECT_EQ(server->received().substr(before), "look\n");
+    EXPECT_TRUE(wait_for([&] { return (found = find_colours(x.name)).red_pixels > 10; }, 15000));
+
+    keys.type("//clear\n");
+    EXPECT_TRUE(wait_for(
+        [&] {
+          found = find_colours(x.name);
+          return found.red_pixels == 0 && found.green_pixels == 0;
+        },
+        15000))
+        << found.red_pixels << " red and " << found.green_pixels << " green pixels";
+    EXPECT_EQ(server->received().substr(before), "look\n") << "client commands stay in the client";
+  }
+  {
+    SCOPED_TRACE("quit typed offline");
+    kess_test::temp_home home;
+    running_client client(home.path(), "", kess_test::unused_port(), x.name);
+    ASSERT_TRUE(client.started());
+    keyboard keys(x.name);
+    ASSERT_TRUE(keys.focus_main_window(15000));
+    // Nothing listens on the port: the first connect fails at once.
+    ASSERT_TRUE(wait_for([&] { return read_debug_log(home.path()).find("dns lookup ok") != std::string::npos; },
+                         30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    keys.type("quit\n");
+    EXPECT_EQ(client.wait_exit(30000), 0) << read_debug_log(home.path());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui_test.h"
+#include "kess_debug_log.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
 #include "kess_test_net.h"
@@ -86,6 +87,112 @@ TEST_F(ControlCommands, LinesReachTheServerUnchangedAndServerLinesRunNothing) {
 
   frame->handle_async_control_command("//clear", 1, kess_line_origin::typed);
   EXPECT_EQ(shown().find("keep this"), std::string::npos) << shown();
+}
+
+// The rest work offline: a frame whose connect goes nowhere.
+class OfflineCommands : public ControlCommands {
+ protected:
+  void SetUp() override {
+    ControlCommands::SetUp();
+    open_frame(kess_test::unused_port());
+    tick();
+    frame->main_display->clear_scrollback();
+    frame->display_write("x");
+  }
+  void run(const char* line, int echo = 1) { frame->handle_async_control_command(line, echo, kess_line_origin::typed); }
+};
+
+TEST_F(OfflineCommands, EchoFramesTheLineWithAndWithoutTheSeparator) {
+  const std::string dashes(73, '-');
+  struct {
+    int separator;
+    const char* line;
+    int echo;
+    std::string shown;
+  } cases[] = {
+      {1, "look", 1, "x\n\n>look<\n" + dashes},
+      {1, "", 1, "x\n><"},
+      {0, "look", 1, "x\n>look<"},
+      {1, "look", 0, "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    frame->main_display->clear_scrollback();
+    frame->display_write("x");
+    TConfig::current()->cmd_separator = c.separator;
+    run(c.line, c.echo);
+    EXPECT_EQ(shown(), c.shown);
+  }
+  // Nothing is echoed while the server hides typing, or with local echo off.
+  frame->main_display->clear_scrollback();
+  frame->display_write("x");
+  frame->disable_local_echo();
+  run("secret");
+  frame->enable_local_echo();
+  TConfig::current()->local_echo = 0;
+  run("look");
+  EXPECT_EQ(shown(), "x");
+}
+
+TEST_F(OfflineCommands, DebugEchoAndHelpTexts) {
+  TConfig::current()->local_echo = 0;
+  const int level = kess_client_debug_log_level;
+  kess_client_debug_log_level = 3;
+  run("//Debug 2");
+  EXPECT_NE(shown().find("\nDebug level changed from 3 to 2.\n\n"), std::string::npos) << shown();
+  run("//debuglevel 99");
+  EXPECT_EQ(kess_client_debug_log_level, 99);
+  run("//deb");
+  EXPECT_NE(shown().find("The current debug level is:     99\n"), std::string::npos) << shown();
+  EXPECT_NE(shown().find("To change the debug level, you must give a number between 0 and 3.\n"), std::string::npos);
+  kess_client_debug_log_level = level;
+
+  frame->main_display->clear_scrollback();
+  run("//echo");
+  run("//ec hello there");
+  EXPECT_EQ(shown(), "\nhello there");
+
+  run("//c");
+  EXPECT_NE(shown().find("\n\nTessary Control Commands -------------------------------\n\n//commands   "),
+            std::string::npos)
+      << shown();
+  EXPECT_NE(shown().find("\n\nquit                     - quick program exit\n"), std::string::npos);
+
+  run("//help");
+  EXPECT_NE(shown().find("=-=-=\nKeyboard controls you can use with this client:\n\nPgUp/PgDn"), std::string::npos);
+  EXPECT_NE(shown().find("\nControl \\         - (abort)"), std::string::npos);
+  EXPECT_EQ(shown().find("F1-F12"), std::string::npos) << "only while logged in";
+  frame->login_state = 2;
+  run("//help");
+  EXPECT_NE(shown().find("\nF1-F12            - trigger aliases 'f01' through 'f12'\nUp/Down"), std::string::npos);
+  frame->login_state = 0;
+}
+
+TEST_F(OfflineCommands, DebugFileChangesAndFailures) {
+  const std::string good = home.path() + "/debug-one.txt";
+  run(("//debugf " + good).c_str());
+  EXPECT_NE(shown().find("\nDebug logfile changed.\n\n"), std::string::npos) << shown();
+  EXPECT_STREQ(kess_client_get_debug_logfile_name(), good.c_str());
+  run("//debugfilename /nonexistent-dir/log.txt");
+  EXPECT_NE(shown().find("Unable to open new logfile, old logfile not changed.\n"), std::string::npos) << shown();
+  EXPECT_STREQ(kess_client_get_debug_logfile_name(), good.c_str());
+  run("//debugfilename");
+  EXPECT_NE(shown().find("You must give a filename to change the debug file.\n"), std::string::npos);
+}
+
+TEST_F(OfflineCommands, OfflineLinesConnectQuitOrAreDropped) {
+  TConfig::current()->local_echo = 0;
+  run("look");
+  run("log");
+  EXPECT_EQ(shown(), "x");
+  run("connect 70000");
+  EXPECT_NE(shown().find("There is no such port; connecting on the default port.\n"), std::string::npos) << shown();
+  EXPECT_NE(shown().find("Unable to connect to server."), std::string::npos);
+  EXPECT_EQ(frame->shutdown_countdown, 0);
+  run("qu");
+  EXPECT_EQ(frame->shutdown_countdown, 0);
+  run("qui");
+  EXPECT_EQ(frame->shutdown_countdown, 10);
 }
 
 }  // namespace

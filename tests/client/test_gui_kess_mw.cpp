@@ -152,16 +152,21 @@ TEST_F(MainFrame, StreamOutputsReachDisplayAndCommandLine) {
   const std::string wire = "Hello;;world;tping;\xff\xfe\x01" "secret";
   frame->process_socket_data(wire.data(), int(wire.size()));
   EXPECT_EQ(shown(), "Hello;world\nsecret");
-  EXPECT_EQ(frame->input_window->line_edit.echo, 0);
+  EXPECT_EQ(frame->input_window->line_edit.echo_disabled, 1);
   const std::string again = "\xff\xfd\x01";
   frame->process_socket_data(again.data(), int(again.size()));
-  EXPECT_EQ(frame->input_window->line_edit.echo, 1);
+  EXPECT_EQ(frame->input_window->line_edit.echo_disabled, 0);
 
-  // A client message resets the parser to plain text.
-  frame->process_socket_data(";sopen;half", 11);
+  // A client message between two reads leaves a half-read tag intact.
+  frame->main_display->clear_scrollback();
+  frame->process_socket_data(";sopen;ha", 9);
   frame->display_set_default_colors();
+  frame->display_write("client note");
+  EXPECT_EQ(frame->parser.parse_state, kess_stream_parser::state_tag_data);
+  EXPECT_STREQ(frame->parser.start_tag_name, "open");
+  frame->process_socket_data("lf;eopen;after", 14);
+  EXPECT_EQ(shown(), "client noteafter");
   EXPECT_EQ(frame->parser.parse_state, kess_stream_parser::state_text);
-  EXPECT_STREQ(frame->parser.start_tag_name, "");
 }
 
 TEST_F(MainFrame, PingOnlyWhenLoggedIn) {

@@ -34,7 +34,7 @@ namespace kess_test {
 // ---------------------------------------------------------------- script
 
 script& script::send(const std::string& bytes) {
-  list.push_back({script_step::send, bytes, 0, 0});
+  list.push_back({script_step::send, bytes, 0, 0, ""});
   return *this;
 }
 
@@ -58,42 +58,47 @@ script& script::send_bytewise(const std::string& bytes, int delay_ms) {
 }
 
 script& script::pause(int ms) {
-  list.push_back({script_step::pause, "", ms, 0});
+  list.push_back({script_step::pause, "", ms, 0, ""});
   return *this;
 }
 
 script& script::expect(const std::string& text, int timeout_ms) {
-  list.push_back({script_step::expect, text, timeout_ms, 0});
+  list.push_back({script_step::expect, text, timeout_ms, 0, ""});
   return *this;
 }
 
 script& script::read_bytes(size_t count, int timeout_ms) {
-  list.push_back({script_step::read_bytes, "", timeout_ms, count});
+  list.push_back({script_step::read_bytes, "", timeout_ms, count, ""});
   return *this;
 }
 
 script& script::echo() {
-  list.push_back({script_step::echo, "", 0, 0});
+  list.push_back({script_step::echo, "", 0, 0, ""});
   return *this;
 }
 
 script& script::close() {
-  list.push_back({script_step::close, "", 0, 0});
+  list.push_back({script_step::close, "", 0, 0, ""});
   return *this;
 }
 
 script& script::close_abrupt() {
-  list.push_back({script_step::close_abrupt, "", 0, 0});
+  list.push_back({script_step::close_abrupt, "", 0, 0, ""});
   return *this;
 }
 
 script& script::reset() {
-  list.push_back({script_step::reset, "", 0, 0});
+  list.push_back({script_step::reset, "", 0, 0, ""});
   return *this;
 }
 
 script& script::hold() {
-  list.push_back({script_step::hold, "", 0, 0});
+  list.push_back({script_step::hold, "", 0, 0, ""});
+  return *this;
+}
+
+script& script::answer(const std::string& line, const std::string& reply) {
+  list.push_back({script_step::answer, line, 0, 0, reply});
   return *this;
 }
 
@@ -368,6 +373,7 @@ class connection {
   SSL* ssl = nullptr;
   std::string input;
   size_t consumed = 0;
+  std::vector<const script_step*> answers;
 
   bool handshake() {
     ssl = SSL_new(st.ctx);
@@ -448,6 +454,19 @@ class connection {
     }
   }
 
+  // Waits for the peer to close, answering each complete line that has an answer.
+  void hold_and_answer() {
+    while (true) {
+      for (size_t end; (end = input.find('\n', consumed)) != std::string::npos; consumed = end + 1) {
+        std::string line = input.substr(consumed, end - consumed);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const script_step* a : answers)
+          if (a->data == line && !write_all(a->reply.data(), a->reply.size())) return;
+      }
+      if (pull(50) < 0) return;
+    }
+  }
+
   bool do_step(const script_step& step, bool* ended) {
     switch (step.kind) {
       case script_step::send:
@@ -475,7 +494,10 @@ class connection {
         consumed = input.size();
         return true;
       case script_step::hold:
-        wait_for_peer_close(false);
+        hold_and_answer();
+        return true;
+      case script_step::answer:
+        answers.push_back(&step);
         return true;
       case script_step::close:
         if (ssl) {

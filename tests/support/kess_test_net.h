@@ -48,12 +48,14 @@ struct script_step {
     close,         // orderly close: TLS close_notify (when TLS), then FIN
     close_abrupt,  // FIN without a TLS close_notify (same as close for plain TCP)
     reset,         // abort the connection with a TCP RST
-    hold,          // say nothing; wait until the peer closes or the server stops
+    hold,          // wait until the peer closes or the server stops, answering lines (below)
+    answer,        // from now on, a line equal to `data` gets `reply` (while holding)
   };
   kind_t kind;
   std::string data;
   int ms = 0;
   size_t count = 0;
+  std::string reply;
 };
 
 // A list of steps, built with the chainable calls below.
@@ -74,6 +76,9 @@ class script {
   script& close_abrupt();
   script& reset();
   script& hold();
+  // While holding, each line the peer sends that equals `line` (a CR before
+  // its LF ignored) is answered with `reply`.
+  script& answer(const std::string& line, const std::string& reply);
 
   const std::vector<script_step>& steps() const { return list; }
 

@@ -1,5 +1,9 @@
 // The local game server's script language.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -52,6 +56,39 @@ TEST(GameServerScript, StepsAndErrors) {
     EXPECT_FALSE(game_server_parse_script(std::string("send ok\n") + bad, &t, &error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
   }
+}
+
+// While holding, the server answers the lines it was given answers for.
+TEST(GameServerScript, HoldAnswersKnownLines) {
+  kess_test::script s;
+  std::string error;
+  ASSERT_TRUE(game_server_parse_script("answer look You see ash.\\r\\n\nanswer score 12\\n\nhold\n", &s, &error))
+      << error;
+  EXPECT_FALSE(game_server_parse_script("answer\n", &s, &error));
+  kess_test::script_server server(s);
+
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(server.port()));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string lines = "look\r\nlooking\nsco";
+  ASSERT_EQ(::send(fd, lines.data(), lines.size(), 0), ssize_t(lines.size()));
+  ::usleep(100000);
+  ASSERT_EQ(::send(fd, "re\n", 3, 0), 3);
+  std::string got;
+  timeval wait{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char buf[256];
+  while (got.size() < 17) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    got.append(buf, size_t(n));
+  }
+  ::close(fd);
+  EXPECT_EQ(got, "You see ash.\r\n12\n");
 }
 
 }  // namespace
