@@ -44,7 +44,7 @@ bool is_text_byte(unsigned char c) {
 
 void kess_stream_parser::warn(const char* format, ...) {
   if (kess_client_debug_log_level.load(std::memory_order_relaxed) < 2) return;
-  char text[512];
+  char text[3 * sizeof(kess_log_text)];
   va_list ap;
   va_start(ap, format);
   std::vsnprintf(text, sizeof text, format, ap);
@@ -52,21 +52,14 @@ void kess_stream_parser::warn(const char* format, ...) {
   sink->stream_warning(text);
 }
 
-// Logs a stray ';' with the whole block it came in (cut to 5999 bytes).
+// Logs a stray ';' with the block it came in, escaped and cut; once per block.
 void kess_stream_parser::warn_stray_semicolon(const char* block, int len) {
+  if (stray_warned) return;
+  stray_warned = true;
   if (kess_client_debug_log_level.load(std::memory_order_relaxed) < 2) return;
   sink->stream_warning("Warning in kess_mw::process_socket_data(), semicolon found?\n");
-  static const char prefix[] = "Current string data ->";
-  static const char suffix[] = "<-\n";
-  char text[sizeof prefix + max_logged_block + sizeof suffix];
-  int n = len < max_logged_block ? len : max_logged_block;
-  // The block is shown as a C string, so it ends at its first NUL.
-  const void* nul = std::memchr(block, 0, size_t(n));
-  if (nul) n = int(static_cast<const char*>(nul) - block);
-  std::memcpy(text, prefix, sizeof prefix - 1);
-  std::memcpy(text + sizeof prefix - 1, block, size_t(n));
-  std::memcpy(text + sizeof prefix - 1 + n, suffix, sizeof suffix);
-  sink->stream_warning(text);
+  kess_log_text shown;
+  warn("Current string data ->%s<-\n", kess_log_escape(shown, block, len));
 }
 
 bool kess_stream_parser::add_name_char(char* name, char c, const char* kind) {
@@ -74,7 +67,8 @@ bool kess_stream_parser::add_name_char(char* name, char c, const char* kind) {
   name[tag_pos++] = c;
   name[tag_pos] = 0;
   if (tag_pos <= max_name) return true;
-  warn("Warning in kess_mw::process_socket_data(), %s tag '%s' too long?\n", kind, name);
+  kess_log_text shown;
+  warn("Warning in kess_mw::process_socket_data(), %s tag '%s' too long?\n", kind, kess_log_escape(shown, name));
   tag_pos = 0;
   name[0] = 0;
   parse_state = state_text;
@@ -82,6 +76,7 @@ bool kess_stream_parser::add_name_char(char* name, char c, const char* kind) {
 }
 
 void kess_stream_parser::handle_semicolon_byte(unsigned char c, text_run& run, const char* block, int len) {
+  kess_log_text shown;
   switch (c) {
     case ';':
       run.add(';');
@@ -90,7 +85,8 @@ void kess_stream_parser::handle_semicolon_byte(unsigned char c, text_run& run, c
     case 's':
     case 't':
       if (start_tag_name[0])
-        warn("Warning in kess_mw::process_socket_data(), double start tags?  Previous was '%s'.\n", start_tag_name);
+        warn("Warning in kess_mw::process_socket_data(), double start tags?  Previous was '%s'.\n",
+             kess_log_escape(shown, start_tag_name));
       tag_pos = 0;
       start_tag_name[0] = 0;
       end_tag_name[0] = 0;
@@ -98,9 +94,11 @@ void kess_stream_parser::handle_semicolon_byte(unsigned char c, text_run& run, c
       break;
     case 'e':
       if (end_tag_name[0])
-        warn("Warning in kess_mw::process_socket_data(), double end tags?  Previous was '%s'.\n", end_tag_name);
+        warn("Warning in kess_mw::process_socket_data(), double end tags?  Previous was '%s'.\n",
+             kess_log_escape(shown, end_tag_name));
       if (!start_tag_name[0])
-        warn("Warning in kess_mw::process_socket_data(), end tag '%s' without start tag.\n", end_tag_name);
+        warn("Warning in kess_mw::process_socket_data(), end tag '%s' without start tag.\n",
+             kess_log_escape(shown, end_tag_name));
       tag_pos = 0;
       end_tag_name[0] = 0;
       parse_state = state_end_name;
@@ -116,6 +114,7 @@ void kess_stream_parser::handle_semicolon_byte(unsigned char c, text_run& run, c
 
 void kess_stream_parser::process(const char* data, int len) {
   if (!data || len <= 0) return;
+  stray_warned = false;
   text_run run(sink);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   int i = 0;
@@ -180,9 +179,11 @@ void kess_stream_parser::process(const char* data, int len) {
         break;
       case state_end_name:
         if (c == ';') {
-          if (std::strcmp(end_tag_name, start_tag_name) != 0)
-            warn("Warning kess_mw::process_socket_data(), tqe tag '%s' does not match tqs tag '%s'.\n", end_tag_name,
-                 start_tag_name);
+          if (std::strcmp(end_tag_name, start_tag_name) != 0) {
+            kess_log_text end_shown, start_shown;
+            warn("Warning kess_mw::process_socket_data(), tqe tag '%s' does not match tqs tag '%s'.\n",
+                 kess_log_escape(end_shown, end_tag_name), kess_log_escape(start_shown, start_tag_name));
+          }
           tag_pos = 0;
           start_tag_name[0] = 0;
           end_tag_name[0] = 0;

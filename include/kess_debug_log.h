@@ -83,6 +83,20 @@ int kess_client_try_debug_logfile_open();
 kess_signal_safe_logfile* kess_client_get_debug_logfile_pointer();
 const char* kess_client_get_debug_logfile_autoopen_name();
 
+// The log file is kept below a size: once it passes the limit (16 MB unless
+// changed) it is renamed to its ".old" name ("tessary_log.txt" becomes
+// "tessary_log.old.txt", replacing an older one) and a new log is started.
+void kess_client_set_debug_log_size_limit(long long bytes);
+
+// Text from outside (server text, tag names and data) as it may appear in
+// the log: at most its first 256 bytes, each byte below 32 or from 127 on
+// written as \xNN. Returns out.text.
+struct kess_log_text {
+  static constexpr int max_input = 256;
+  char text[max_input * 4 + 1];
+};
+const char* kess_log_escape(kess_log_text& out, const char* in, int length = -1);
+
 // Logs a printf-style message when the debug level is at least `level`;
 // the arguments are not evaluated otherwise.
 #define KESS_LOG(level, ...)                                                 \

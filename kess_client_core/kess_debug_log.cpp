@@ -6,6 +6,7 @@
 #include "kess_debug_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "buffer.h"
 #include "kess_string.h"
@@ -36,6 +38,8 @@ struct debug_log_state {
   const char* logfile_name = nullptr;   // null: standard output
   const char* autoopen_name = nullptr;  // bare name opened under /tmp/
   bool open_failed = false;
+  long long size_limit = 16LL * 1024 * 1024;
+  long long written = 0;  // size of the open log file
 };
 
 debug_log_state& state() {
@@ -86,6 +90,8 @@ void try_open(debug_log_state& s) {
   Buffer msg;
   if (s.file.open(s.logfile_name)) {
     s.open_failed = false;
+    struct stat st;
+    s.written = ::fstat(s.file.get_descriptor(), &st) == 0 ? (long long)st.st_size : 0;
     msg.add("kess_client_try_open_debug_logfile() opened logfile '");
   } else {
     s.open_failed = true;
@@ -104,6 +110,26 @@ void open_check(debug_log_state& s) {
     path.add(s.autoopen_name);
     s.logfile_name = kess_string_dup(path.get_text());
   }
+  try_open(s);
+}
+
+// The ".old" name of a log file: "name.txt" -> "name.old.txt", else name + ".old".
+std::string old_log_name(const char* name) {
+  std::string path(name);
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+    return path.substr(0, dot) + ".old" + path.substr(dot);
+  return path + ".old";
+}
+
+// The full log becomes the old one and a new log is started.
+void start_new_log(debug_log_state& s) {
+  s.file.close();
+  const std::string old_name = old_log_name(s.logfile_name);
+  // Should the rename fail, the full log goes rather than grow without end.
+  if (::rename(s.logfile_name, old_name.c_str()) != 0) ::unlink(s.logfile_name);
+  s.written = 0;
   try_open(s);
 }
 
@@ -215,9 +241,38 @@ void kess_client_debug_log_function(const char* format, ...) {
   char message[max_message];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(message, sizeof message, format ? format : "(null)", ap);
+  const int n = std::vsnprintf(message, sizeof message, format ? format : "(null)", ap);
   va_end(ap);
   s.file.write(message);
+  if (n > 0) s.written += n < int(sizeof message) ? n : int(sizeof message) - 1;
+  if (s.logfile_name && s.written > s.size_limit) start_new_log(s);
+}
+
+void kess_client_set_debug_log_size_limit(long long bytes) {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  s.size_limit = bytes;
+}
+
+const char* kess_log_escape(kess_log_text& out, const char* in, int length) {
+  static const char digits[] = "0123456789abcdef";
+  char* o = out.text;
+  if (!in) in = "(null)";
+  if (length < 0) length = int(std::strlen(in));
+  if (length > kess_log_text::max_input) length = kess_log_text::max_input;
+  for (int i = 0; i < length; i++) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c < 32 || c >= 127) {
+      *o++ = '\\';
+      *o++ = 'x';
+      *o++ = digits[c >> 4];
+      *o++ = digits[c & 15];
+    } else {
+      *o++ = char(c);
+    }
+  }
+  *o = 0;
+  return out.text;
 }
 
 void kess_client_set_debug_logfile_name(const char* path) {

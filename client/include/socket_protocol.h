@@ -42,7 +42,6 @@ class kess_stream_parser {
   static constexpr int max_name = 63;         // longest accepted tag name
   static constexpr int max_data = 14999;      // longest accepted tag data
   static constexpr int max_text_run = 2560;   // text is handed on in runs of at most this
-  static constexpr int max_logged_block = 5999;
 
   static constexpr unsigned char IAC = 255, WILL = 251, WONT = 252, DO = 253, DONT = 254;
   static constexpr unsigned char TELOPT_ECHO = 1;
@@ -77,4 +76,5 @@ class kess_stream_parser {
   void handle_semicolon_byte(unsigned char c, text_run& run, const char* block, int len);
 
   kess_stream_sink* sink;
+  bool stray_warned = false;  // the stray-';' note of this block was written
 };

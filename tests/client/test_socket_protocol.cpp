@@ -152,6 +152,23 @@ TEST_F(StreamParser, CasesGiveTheSameEventsInEverySplit) {
   }
 }
 
+TEST_F(StreamParser, StraySemicolonsAreNotedOncePerBlockEscapedAndCut) {
+  std::string block;
+  for (int i = 0; i < 1000; i++) block += "a;x\x01\n";
+  parse_result r = feed(block, {block.size() / 2});
+  size_t notes = 0;
+  for (size_t at = r.warnings.find("semicolon found?"); at != std::string::npos;
+       at = r.warnings.find("semicolon found?", at + 1))
+    notes++;
+  EXPECT_EQ(notes, 2u);  // one per block
+  EXPECT_NE(r.warnings.find("Current string data ->a;x\\x01\\x0aa;x"), std::string::npos) << r.warnings;
+  EXPECT_LT(r.warnings.size(), 2u * (256 * 4 + 100));
+  // Tag names in notes are escaped too.
+  parse_result named = feed(";sa\x1b;1;eb\x7f;", {});
+  EXPECT_NE(named.warnings.find("tqe tag 'b\\x7f' does not match tqs tag 'a\\x1b'"), std::string::npos)
+      << named.warnings;
+}
+
 TEST_F(StreamParser, TagSplitAfterEveryByteDispatchesOnce) {
   const std::string wire = ";sname;data;ename;";
   for (size_t a = 1; a < wire.size(); a++)

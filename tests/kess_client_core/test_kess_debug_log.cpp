@@ -231,4 +231,47 @@ TEST(SignalSafeDecimal, PrintsEveryIntWithoutStdio) {
   }
 }
 
+TEST_F(DebugLog, AFullLogBecomesTheOldOneAndANewOneStarts) {
+  const std::string path = home.path() + "/tessary_log.txt";
+  const std::string old_path = home.path() + "/tessary_log.old.txt";
+  kess_test::write_file(old_path, "an older log\n");
+  kess_client_set_debug_log_size_limit(1000);
+  kess_client_set_debug_logfile_name(path.c_str());
+  const std::string line(99, 'x');
+  for (int i = 0; i < 15; i++) kess_client_debug_log_function("%s\n", line.c_str());
+  reset();
+  kess_client_set_debug_log_size_limit(16LL * 1024 * 1024);
+  const std::string old_log = kess_test::read_file(old_path);
+  const std::string new_log = kess_test::read_file(path);
+  // The limit is passed by at most one message before the log moves on.
+  EXPECT_GT(old_log.size(), 1000u);
+  EXPECT_LE(old_log.size(), 1100u);
+  EXPECT_EQ(old_log.find("an older log"), std::string::npos);
+  EXPECT_LE(new_log.size(), 1100u);
+  EXPECT_EQ(count_of(old_log + new_log, line), 15);
+}
+
+TEST_F(DebugLog, OutsideTextIsEscapedAndCut) {
+  struct row {
+    std::string in;
+    std::string out;
+  } rows[] = {
+      {"plain", "plain"},
+      {std::string("a\0" "b", 3), "a\\x00b"},
+      {"tab\tnl\n\x1b[1m\x7f\xff", "tab\\x09nl\\x0a\\x1b[1m\\x7f\\xff"},
+      {std::string(300, 'z'), std::string(256, 'z')},
+      {std::string(300, '\x01'), [] {
+         std::string s;
+         for (int i = 0; i < 256; i++) s += "\\x01";
+         return s;
+       }()},
+  };
+  for (const row& r : rows) {
+    kess_log_text out;
+    EXPECT_EQ(std::string(kess_log_escape(out, r.in.data(), int(r.in.size()))), r.out);
+  }
+  kess_log_text out;
+  EXPECT_STREQ(kess_log_escape(out, "nul-ended"), "nul-ended");
+}
+
 }  // namespace
