@@ -4,8 +4,3 @@
 // duplicate otherwise).
 #include "boot_stubs.h"
 
-// Placeholder: the real one builds the nine button and nine background themes.
-void initialize_themes() {}
-
-// Placeholder: the real one switches to the themes the settings name.
-void reset_theme() {}

@@ -84,7 +84,10 @@ kess_ansi_display::kess_ansi_display(wxWindow* parent, int id, const wxString& n
   process_ansi_color();
 }
 
+void (*kess_ansi_display::deleted_hook)(kess_ansi_display*) = nullptr;
+
 kess_ansi_display::~kess_ansi_display() {
+  if (deleted_hook) deleted_hook(this);
   if (text) text->owner = nullptr;
   delete_render_list(&render_head);
 }

@@ -8,11 +8,22 @@
 #include "tconfig.h"
 #include "kess_font.h"
 #include "kess_terminal_prefs.h"
+#include "kess_themes.h"
 
 kess_mw* main_window = nullptr;
 int mw_constructor_finished = 0;
 kess_automap_frame* global_automap_frame = nullptr;
 kess_automap_display* global_automap_display = nullptr;
+
+namespace {
+
+// Output never goes to a display that is gone.
+void forget_deleted_display(kess_ansi_display* d) {
+  if (!main_window || main_window->current_display != d) return;
+  main_window->current_display = d == main_window->main_display ? nullptr : main_window->main_display;
+}
+
+}  // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(kess_mw, kess_frame)
@@ -47,6 +58,7 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   input_window = new kess_input_window(this, wxID_ANY, "main input window");
   main_display = new kess_main_window(this, wxID_ANY, "");
   current_display = main_display;
+  kess_ansi_display::deleted_hook = forget_deleted_display;
   menu_bar = new wxMenuBar;
 
   direction_buttons = new kess_direction_buttons(this, wxID_ANY, "direction buttons");
@@ -290,6 +302,7 @@ void kess_mw::button_font_resync() {
 }
 
 void kess_mw::global_change_theme(int redraw) {
+  reset_theme();
   if (redraw) redraw_background(1);
   hint_buttons->change_theme();
   direction_buttons->change_theme();
@@ -308,6 +321,14 @@ void kess_mw::reset_scrollbars() {
   main_display->set_scrollbar_enable(terminal_pref(&character_config::mw_scrollbar_enable, 1));
   main_display->enable_scrolling();
   main_display->ResetSize();
+}
+
+void kess_mw::menu_view_change_layout_helper() {
+  set_automap_dock_state();
+  set_group_display_dock_state();
+  redraw_background(0);
+  resize();
+  Refresh(true);
 }
 
 void kess_mw::repaint_status_bar() { status_bar->repaint(); }

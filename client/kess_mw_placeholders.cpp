@@ -2,6 +2,7 @@
 #include "kess_mw_placeholders.h"
 
 #include "kess_boot.h"
+#include "kess_debug_log.h"
 #include "kess_font.h"
 #include "kess_mw.h"
 #include "tconfig.h"
@@ -76,4 +77,10 @@ void kess_mw::decr_chan_window_size() {
     if (c->channel_window_height < 10) c->channel_window_height = 10;
   }
   resize();
+}
+
+// Stand-in: the menus give the "config" tag its panel actions.
+void kess_mw::config_cmd_process(const char* data) {
+  kess_log_text shown;
+  KESS_LOG(3, "kess_mw::config_cmd_process() - '%s'.\n", kess_log_escape(shown, data));
 }

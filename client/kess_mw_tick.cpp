@@ -7,12 +7,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 
 #include "kess_boot.h"
 #include "kess_debug_log.h"
 #include "kess_embedded_window.h"
 #include "kess_mw.h"
 #include "kess_thread.h"
+#include "prefs_report.h"
 #include "tconfig.h"
 
 int force_transfer_focus = 0;
@@ -54,8 +56,9 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
   socket_handler();
   // Every running animation advances by the nominal 20 ms, whatever time passed.
   kess_embedded_window::animation_update(20);
-  // The preference report (sent while logged in when prefs_dirty is set)
-  // goes out here once it is built; until then the flag stays set.
+  // Preferences changed since the last report: one report per tick at most,
+  // and none before the log-in (which always sends one).
+  if (login_state == 2 && prefs_dirty) send_config_update_to_server();
   if (deferred_message_pending) {
     display_set_default_colors();
     display_write(deferred_message.get_text());
@@ -189,4 +192,13 @@ void kess_mw::display_set_default_colors() {
   main_display->write("\n");
   // The stream parser keeps its state: a tag split across two reads may be
   // waiting for its end.
+}
+
+void kess_mw::send_config_update_to_server() {
+  prefs_dirty = 0;
+  Buffer line;
+  kess_prefs_report(&line);
+  if (!(connection.get_connection_status() & 8)) return;
+  socket_send_command(line.get_text());
+  last_command_time = int(std::time(nullptr));
 }

@@ -17,6 +17,7 @@
 #include "kess_mw.h"
 #include "kess_soundpack.h"
 #include "kess_random.h"
+#include "kess_themes.h"
 #include "kess_wx_unicode.h"
 #include "tconfig.h"
 

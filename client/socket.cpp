@@ -30,6 +30,7 @@ void kess_mw::socket_connect(int port) {
   // A port that cannot exist is taken as no port given, never wrapped into another.
   if (port < 1 || port > 65535) port = connect_port;
   connection.enable_ssl();
+  reset_output_selection();
   hint_buttons->disable_cmd_buttons();
   display_set_default_colors();
   display_write("\n");
@@ -75,6 +76,8 @@ void kess_mw::socket_disconnect(const char* reason) {
   connection.disconnect_close();
   // A later tick must not report this connection as lost a second time.
   socket_seen_connected = 0;
+  // Before any popup display is deleted.
+  reset_output_selection();
   parser.parse_state = kess_stream_parser::state_text;
   socket_queue_clear();
   input_window->line_edit.swap_history(0);

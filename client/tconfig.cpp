@@ -29,6 +29,7 @@
 #include "kess_config_dir.h"
 #include "kess_debug_log.h"
 #include "kess_files.h"
+#include "kess_mw.h"
 #include "kess_random.h"
 #include "kess_settings_file.h"
 #include "kess_string.h"
@@ -217,6 +218,13 @@ void TConfig::UseConfig(const char* name) {
   character_config* record = get_or_load(name);
   if (!record) record = create_new_config(name, s->current_char_cfg);
   s->current_char_cfg = record;
+  RefreshThemes();
+  RefreshPrefs();
+  apply_font();
+  if (main_window) {
+    main_window->global_font_resync();
+    main_window->button_font_resync();
+  }
 }
 
 void TConfig::load_xml_system_config(kess_xml_reader& reader, Buffer* curr_config) {
@@ -317,6 +325,7 @@ void TConfig::load_system_config_file() {
     KESS_LOG(3, "load_system_config_file() - created default uuid '%s'.\n", global_uuid);
   }
   setup_default_config(curr_config.get_text());
+  apply_font();
 }
 
 int TConfig::save_xml_system_config(kess_xml_writer& w) {
@@ -399,7 +408,8 @@ void set_uuid(const char* text) {
     return;
   }
   safe_strcpy(global_uuid, text, 34);
-  KESS_LOG(3, "Changed uuid to '%s'.\n", global_uuid);
+  kess_log_text shown;
+  KESS_LOG(3, "Changed uuid to '%s'.\n", kess_log_escape(shown, global_uuid));
   const int now = int(std::time(nullptr));
   global_uuid_create_time = now;
   global_last_voting_reminder_time = now;

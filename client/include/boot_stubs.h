@@ -4,7 +4,3 @@
 // header in main.cpp instead.
 #pragma once
 
-// Builds the button and background colour themes (before the settings load).
-void initialize_themes();
-// Makes the current themes follow the loaded settings.
-void reset_theme();

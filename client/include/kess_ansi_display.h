@@ -108,6 +108,9 @@ class kess_ansi_display : public kess_embedded_window, private kess_ansi_sink {
   const kess_render_list* get_render_list() const { return render_head; }
   const wxString& get_pending_run() const { return pending_run; }
 
+  // Called by every display as it is deleted, so that no one keeps pointing at it.
+  static void (*deleted_hook)(kess_ansi_display* display);
+
   kess_textctrl* text;  // the scrollback, a child window
   Buffer trigger_line;  // the current line, not yet completed
   kess_ansi_scrollbar* scrollbar;

@@ -58,6 +58,8 @@ class kess_mw : public kess_frame {
   void decr_input_window_size();
   void incr_chan_window_size();
   void decr_chan_window_size();
+  // After a layout change: docking, background and layout again.
+  void menu_view_change_layout_helper();
   kess_layout_input read_layout_settings();
 
   // Tick, timers, closing and focus.
@@ -90,6 +92,24 @@ class kess_mw : public kess_frame {
   void process_socket_data(const char* data, int len);
   void display_socket_data(const char* text, int count);
   void process_tagged_data(const char* name, const char* data, int length);
+  // Tag handlers (the "hp", "enemyhp", "xpp" and "group" data; popup and
+  // channel output selection).
+  void display_hp(const char* data);
+  void display_enemy_hp(const char* data);
+  void display_xp_percentages(const char* data);
+  void display_group(const char* data);
+  void tq_divert(const char* name);
+  void tq_undivert();
+  void tq_append(const char* name);
+  void tq_unappend();
+  void channel_divert(const char* name);
+  void channel_undivert();
+  // The "config" tag: a panel name and an action.
+  void config_cmd_process(const char* data);
+  // Output goes back to the main display and no channel divert is left over.
+  void reset_output_selection();
+  // The preference report ("tqlstatus ...") to the server.
+  void send_config_update_to_server();
   void clear_all_displays_changed_flag();
   void update_all_displays_changed_flag();
   void enable_local_echo();
@@ -199,6 +219,10 @@ class kess_mw : public kess_frame {
 
  private:
   void apply_layout(const kess_layout& layout);
+  void select_popup_display(const char* name, int keep_text);
+  void handle_event_tag(const char* data);
+  void handle_login_tag(const char* data);
+  void handle_dirs_tag(const char* data);
   wxDECLARE_EVENT_TABLE();
 };
 

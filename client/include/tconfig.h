@@ -13,6 +13,7 @@
 #include "character_config.h"
 
 class Buffer;
+class kess_font;
 class kess_xml_reader;
 class kess_xml_writer;
 
@@ -41,6 +42,104 @@ class TConfig {
   static void load_xml_single_system_config(kess_xml_reader& reader, const char* expected_name);
 
   static character_config* current() { return Instance()->current_char_cfg; }
+
+  // Preferences of the current character. A getter answers 0 without a
+  // current record, a setter then does nothing. Each setter brings the
+  // interface into line at once: it ticks the preference's menu item, shows
+  // or hides the panel concerned, lays the frame out again and, for what the
+  // server must know, marks the preference report as due (kess_mw::prefs_dirty).
+  static int GetKeypadWalking();
+  static void SetKeypadWalking(int value);
+  static int GetUrlHotlinking();
+  static void SetUrlHotlinking(int value);
+  static int GetCompactMode();
+  static void SetCompactMode(int value);
+  // The store's own setting; answered without a current record too.
+  static int GetSystemAudio();
+  static void SetSystemAudio(int value);
+  static int GetCommandPushthrough();
+  static void SetCommandPushthrough(int value);
+  static int GetLocalEcho();
+  static void SetLocalEcho(int value);
+  static int GetCommandSeparator();
+  static void SetCommandSeparator(int value);
+  static int GetButtonTooltips();
+  static void SetButtonTooltips(int value);
+  static int GetDirectionButton();
+  static void SetDirectionButton(int value);
+  static int GetHintButton();
+  static void SetHintButton(int value);
+  static int GetFkeyButton();
+  static void SetFkeyButton(int value);
+  static int GetStatusBar();
+  static void SetStatusBar(int value);
+  static int GetSkyBar();
+  static void SetSkyBar(int value);
+  static int GetExpDisplay();
+  static void SetExpDisplay(int value);
+  static int GetHpbarEnable();
+  static void SetHpbarEnable(int value);
+  static int GetEnemyHpbarEnable();
+  static void SetEnemyHpbarEnable(int value);
+  static int GetPopupDisplay();
+  static void SetPopupDisplay(int value);
+  static int GetMwScrollbar();
+  static void SetMwScrollbar(int value);
+  static int GetLockingScrollback();
+  static void SetLockingScrollback(int value);
+  static int GetGroupStatus();
+  static void SetGroupStatus(int value);
+  static int UseGroupStatusInvertedBars();
+  static void SetGroupStatusInvertedBars(int value);
+  static int GetLayout();
+  static void SetLayout(int value);
+  static int GetButtonTheme();
+  static void SetButtonTheme(int value);
+  static int GetBackgroundColor();
+  static void SetBackgroundColor(int value);
+  static int GetFontColors();
+  static void SetFontColors(int value);
+  static int GetBackgroundStyle();
+  static void SetBackgroundStyle(int value);
+  static int GetAutomapDocked();
+  static void SetAutomapDocked(int value);
+  static int GetAutomapEnable();
+  static void SetAutomapEnable(int value);
+  // The three sizes are stored as given; callers keep them in range.
+  static int GetAutomapSize();
+  static void SetAutomapSize(int value);
+  static int GetInputHeight();
+  static void SetInputHeight(int value);
+  static int GetChannelWindow();
+  static void SetChannelWindow(int value);
+  static int GetChannelHeight();
+  static void SetChannelHeight(int value);
+  static int GetChannelDupe();
+  static void SetChannelDupe(int value);
+  static int GetColorFlash();
+  static void SetColorFlash(int value);
+
+  // Font descriptions ("junk" without a current record) and sizes.
+  static const char* GetFontName();
+  static const char* GetButtonFontName();
+  static int GetFontSize();
+  static int GetButtonFontSize();
+  static void SetFont(kess_font* font);
+  static void SetButtonFont(kess_font* font);
+  // Pushes the current record's fonts into the three shared fonts.
+  static void apply_font();
+
+  // The remembered placement of a popup window (x = y = 48 and no size when
+  // none is remembered); the name is cut to 99 characters.
+  static popup_data GetPopupData(const char* name);
+  static void SavePopupData(popup_data data);
+
+  // Back to the default preferences, applied at once.
+  static void UseDefaultPrefs();
+  // Push the current record's panel and behaviour settings, or its colour
+  // settings, into the interface.
+  static void RefreshPrefs();
+  static void RefreshThemes();
   static const std::vector<character_config*>& records() { return Instance()->config_list; }
 
   // Empties the store and resets the program-wide values (tests run many

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui_test.h"
+#include "kess_config_dir.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
 #include "kess_test_net.h"
@@ -161,6 +162,56 @@ TEST_F(GameConnection, DisconnectingByHandShowsOneBannerAndReconnectWorks) {
   frame->socket_disconnect("Disconnecting.");
   frame->socket_connect(65536 + 1);  // wrapped, it would be port 1
   EXPECT_TRUE(frame->connection.get_connection_status() & 8) << shown();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameConnection, LoginTagAndAChangedPreferenceReachTheServerAsReports) {
+  TConfig::reset_store();
+  kess_client_set_up_config_directory("Embermoor");
+  load_system_config();
+  global_voting_reminder_enable = 1;
+  const std::string first = "tqlstatus 11010111111121101101  1  2  3\n";
+  const std::string second = "tqlstatus 11000111111121101101  1  2  3\n";
+  kess_test::script s;
+  s.expect("\n").send("Hello\r\n;slogin;Arwen\n;elogin;").expect(first).hold();
+  kess_test::script_server server(s, tls_options());
+  open_frame(server.port());
+
+  // A change before the log-in waits for it.
+  TConfig::SetSkyBar(0);
+  TConfig::SetSkyBar(1);
+  ASSERT_EQ(frame->prefs_dirty, 1);
+  ASSERT_TRUE(tick_until_shown("Hello\n")) << shown();
+  for (int i = 0; i < 100 && frame->login_state != 2; i++) {
+    tick();
+    kess_test::pump_events(10);
+  }
+  EXPECT_EQ(frame->GetTitle(), "Embermoor - Player Arwen");
+  ASSERT_NE(TConfig::current(), nullptr);
+  EXPECT_STREQ(TConfig::current()->name, "Arwen");
+  for (int i = 0; i < 100 && server.received().size() < identification().size() + first.size(); i++) {
+    tick();
+    kess_test::pump_events(10);
+  }
+  EXPECT_EQ(server.received(), identification() + first);
+
+  // Several changes within one tick give one report.
+  TConfig::SetHintButton(0);
+  TConfig::SetDirectionButton(1);
+  TConfig::SetDirectionButton(0);
+  const std::string expected = identification() + first + second;
+  for (int i = 0; i < 100 && server.received().size() < expected.size(); i++) {
+    tick();
+    kess_test::pump_events(10);
+  }
+  for (int i = 0; i < 5; i++) tick();
+  kess_test::pump_events(50);
+  EXPECT_EQ(server.received(), expected);
+  EXPECT_EQ(frame->prefs_dirty, 0);
+  TConfig::reset_store();
 }
 
 }  // namespace

@@ -1,0 +1,266 @@
+// Tags and server text on the real main frame: the log-in, the status tags,
+// "dirs", events, output selection and routing, and what reaches the debug
+// log from a hostile server.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "character_config.h"
+#include "gui_test.h"
+#include "kess_config_dir.h"
+#include "kess_mw.h"
+#include "kess_thread.h"
+#include "log_capture.h"
+#include "tconfig.h"
+#include "temp_home.h"
+
+namespace {
+
+// The debug log goes to a file of its own from the start of the process.
+const kess_test::log_capture log_from_the_start(1);
+
+class TagDispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TConfig::reset_store();
+    kess_client_set_up_config_directory("Embermoor");
+    load_system_config();
+    connect_port = 1;  // nothing listens: the first tick's connect fails at once
+    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
+    frame->update_timer.Stop();
+    frame->Show();
+    kess_test::pump_events(30);
+  }
+  void TearDown() override {
+    frame->Destroy();
+    kess_test::pump_events(20);
+    connect_port = 3102;
+    TConfig::reset_store();
+  }
+  void tag(const char* name, const std::string& data) { frame->process_tagged_data(name, data.c_str(), int(data.size())); }
+  void stream(const std::string& bytes) { frame->process_socket_data(bytes.data(), int(bytes.size())); }
+  std::string shown() { return frame->main_display->text->get_all_text(); }
+  std::string shown_in(kess_ansi_display* d) { return d->text->get_all_text(); }
+
+  kess_test::temp_home home;
+  kess_mw* frame = nullptr;
+};
+
+TEST_F(TagDispatch, LoginSelectsTheCharacterAndEntersTheLoggedInState) {
+  character_config* before = TConfig::current();
+  ASSERT_NE(before, nullptr);
+  before->status_bar = 1;
+  before->sky_bar = 0;
+  before->hpbar_enable = 0;
+  before->exp_display = 1;
+  before->enemy_hpbar_enable = 0;
+  frame->input_window->line_edit.disable_echo();
+
+  tag("login", "Arwen\nmore text");
+  EXPECT_EQ(frame->GetTitle(), "Embermoor - Player Arwen");
+  ASSERT_NE(TConfig::current(), nullptr);
+  EXPECT_STREQ(TConfig::current()->name, "Arwen");
+  EXPECT_EQ(frame->login_state, 2);
+  EXPECT_EQ(frame->input_window->line_edit.history_set, 2);
+  EXPECT_EQ(frame->input_window->line_edit.echo, 1);
+  EXPECT_TRUE(frame->fkey_manager->enabled);
+  EXPECT_TRUE(frame->status_bar->IsShown());
+  EXPECT_FALSE(frame->status_bar->sky_bar.IsShown());
+  EXPECT_TRUE(frame->status_display->IsShown());
+  EXPECT_EQ(frame->status_display->show_experience, 1);
+  EXPECT_EQ(frame->status_display->show_hp, 0);
+  EXPECT_EQ(frame->prefs_dirty, 1);
+  EXPECT_GT(frame->login_time, 0);
+}
+
+TEST_F(TagDispatch, LoginWithoutANameKeepsTitleAndSettings) {
+  character_config* before = TConfig::current();
+  tag("login", "");
+  EXPECT_EQ(frame->GetTitle(), "Embermoor");
+  EXPECT_EQ(TConfig::current(), before);
+  EXPECT_EQ(frame->login_state, 2);
+  EXPECT_EQ(frame->prefs_dirty, 1);
+}
+
+TEST_F(TagDispatch, LoginWithAnUnsafeNameKeepsItsSettingsInMemory) {
+  tag("login", "../../evil");
+  ASSERT_NE(TConfig::current(), nullptr);
+  EXPECT_STREQ(TConfig::current()->name, "../../evil");
+  save_system_config();
+  struct stat st;
+  const std::string dir = kess_client_get_config_directory_path();
+  EXPECT_NE(::stat((dir + "/char_configs/../../evil.cfg").c_str(), &st), 0);
+  EXPECT_NE(::stat((home.path() + "/evil.cfg").c_str(), &st), 0);
+}
+
+TEST_F(TagDispatch, StatusTagsWriteTheStatusDisplay) {
+  kess_status_display* s = frame->status_display;
+  tag("hp", "10 20 30 40 50");
+  EXPECT_EQ(s->move, 50);
+  EXPECT_EQ(s->move_max, 1);
+  tag("hp", "1 2 3 4 5 6");
+  EXPECT_EQ(s->hp, 1);
+  EXPECT_EQ(s->move_max, 6);
+
+  tag("enemyhp", "57 a big rat");
+  EXPECT_EQ(s->enemy_percent, 57);
+  EXPECT_STREQ(s->enemy_name.get_text(), "a big rat");
+  tag("ncombat", "");
+  EXPECT_EQ(s->enemy_percent, -1);
+  EXPECT_STREQ(s->enemy_name.get_text(), "(no enemy)");
+
+  tag("xpp", "5 80 20");
+  const int expected[8] = {80, 20, 5, 0, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(s->exp_values, expected, sizeof expected));
+}
+
+TEST_F(TagDispatch, DirsSetsButtonsAndTheMapExitsAndRefusesABadMask) {
+  kess_test::log_capture log(2);
+  tag("dirs", "on AB");
+  EXPECT_EQ(frame->direction_buttons->enabled, 1);
+  EXPECT_EQ(frame->direction_buttons->highlighted, 1);
+  EXPECT_EQ(frame->automap_display->renderer.exit_mask, 1);
+  tag("dirs", "off");
+  EXPECT_EQ(frame->direction_buttons->enabled, 0);
+  EXPECT_EQ(frame->direction_buttons->highlighted, 1);
+  tag("dirs", "on \x01\x7f");
+  EXPECT_EQ(frame->direction_buttons->highlighted, 1);
+  EXPECT_EQ(frame->automap_display->renderer.exit_mask, 1);
+  EXPECT_TRUE(log.has("bad dirs mask in 'on \\x01\\x7f'")) << log.text();
+  tag("dirs", "up YA");
+  EXPECT_TRUE(log.has("bad dirs string 'up YA'")) << log.text();
+  EXPECT_EQ(frame->automap_display->renderer.exit_mask, 768);
+}
+
+TEST_F(TagDispatch, EventsChangeStateAndMeasureThePing) {
+  tag("event", "newcreate");
+  EXPECT_EQ(frame->login_state, 1);
+  tag("event", "logoff");
+  EXPECT_EQ(frame->login_state, 3);
+
+  // A pong without a ping is ignored.
+  frame->ping_send_time = 0;
+  tag("event", "tqpong");
+  EXPECT_EQ(frame->status_bar->last_ping_time, -1);
+  frame->ping_send_time = kess_gettimeofday_useconds() - 123456;
+  tag("event", "tqpong");
+  EXPECT_GE(frame->status_bar->last_ping_time, 123);
+  EXPECT_LT(frame->status_bar->last_ping_time, 1123);
+  const int measured = frame->status_bar->last_ping_time;
+  tag("event", "tqpong");  // one answer per ping
+  EXPECT_EQ(frame->status_bar->last_ping_time, measured);
+}
+
+TEST_F(TagDispatch, ColorflashFollowsItsSetting) {
+  kess_textctrl* text = frame->main_display->text;
+  TConfig::current()->colorflash_enable = 0;
+  tag("event", "colorflash ff0000 000000 10");
+  EXPECT_EQ(text->colorflash_count(), 0);
+  TConfig::current()->colorflash_enable = 1;
+  tag("event", "colorflash ff0000 000000 10");
+  EXPECT_EQ(text->colorflash_count(), 1);
+}
+
+TEST_F(TagDispatch, DivertToAnUnknownPopupApologisesAndKeepsTheParser) {
+  // The apology comes while a tag is split across two reads.
+  stream("before\n;sdivert;nowhere;edivert;;shp;1 2 3");
+  stream(" 4 5 6;ehp;after\n");
+  EXPECT_NE(shown().find("\nSorry, no popup window by that name has been defined.\n\nafter\n"), std::string::npos)
+      << shown();
+  EXPECT_EQ(frame->current_display, frame->main_display);
+  EXPECT_EQ(frame->status_display->move_max, 6);
+}
+
+TEST_F(TagDispatch, TextFollowsTheSelectedDisplayAndTheChannelSettings) {
+  auto* popup = new kess_ansi_display(frame, wxID_ANY, "test popup");
+  character_config* c = TConfig::current();
+  struct row {
+    int divert, window, dupe;
+    bool in_main, in_popup;
+  } rows[] = {
+      {0, 0, 0, false, true},
+      {1, 1, 0, false, false},
+      {1, 1, 1, true, false},
+      {1, 0, 0, true, false},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(n);
+    frame->current_display = popup;
+    frame->channel_divert_active = r.divert;
+    c->channel_window_enable = r.window;
+    c->channel_window_dupe = r.dupe;
+    const std::string word = "word" + std::to_string(n++) + "\n";
+    stream(word);
+    popup->refresh_text();
+    EXPECT_EQ(shown().find(word) != std::string::npos, r.in_main);
+    EXPECT_EQ(shown_in(popup).find(word) != std::string::npos, r.in_popup);
+  }
+  // A deleted display is never written to again.
+  frame->channel_divert_active = 0;
+  frame->current_display = popup;
+  popup->Destroy();
+  kess_test::pump_events(20);
+  EXPECT_EQ(frame->current_display, frame->main_display);
+  stream("still here\n");
+  EXPECT_NE(shown().find("still here\n"), std::string::npos);
+}
+
+TEST_F(TagDispatch, DisconnectDuringADivertReturnsToTheMainDisplay) {
+  auto* popup = new kess_ansi_display(frame, wxID_ANY, "test popup");
+  frame->current_display = popup;
+  popup->suspend_updates();
+  stream(";schdiv;gossip;echdiv;");
+  EXPECT_EQ(frame->channel_divert_active, 1);
+  frame->socket_disconnect("test disconnect");
+  EXPECT_EQ(frame->current_display, frame->main_display);
+  EXPECT_EQ(frame->channel_divert_active, 0);
+  delete popup;
+  // Reconnect (refused here) and more server text: all of it on the main display.
+  frame->socket_connect(0);
+  EXPECT_EQ(frame->current_display, frame->main_display);
+  stream("after reconnect\n");
+  EXPECT_NE(shown().find("after reconnect\n"), std::string::npos);
+}
+
+TEST_F(TagDispatch, UndivertAndUnappendAlwaysReturnToTheMainDisplay) {
+  auto* popup = new kess_ansi_display(frame, wxID_ANY, "test popup");
+  frame->current_display = popup;
+  popup->suspend_updates();
+  stream("hidden\n;tundivert;");
+  EXPECT_EQ(frame->current_display, frame->main_display);
+  EXPECT_EQ(popup->updates_suspended, 0);
+  EXPECT_NE(shown_in(popup).find("hidden\n"), std::string::npos);
+  frame->current_display = popup;
+  stream(";tunappend;");
+  EXPECT_EQ(frame->current_display, frame->main_display);
+  stream(";tunappend;");  // nothing selected: still the main display
+  EXPECT_EQ(frame->current_display, frame->main_display);
+  delete popup;
+}
+
+TEST_F(TagDispatch, ServerInputReachesTheLogEscapedAndCut) {
+  kess_test::log_capture log(3);
+  const std::string name = std::string("z\x01\x1b[31m") + std::string(100, 'n');
+  tag(name.c_str(), "");
+  EXPECT_TRUE(log.has("no handler for tag 'z\\x01\\x1b[31m")) << log.text();
+  tag("event", std::string("odd\xff") + std::string(1000, 'e'));
+  EXPECT_TRUE(log.has("got unhandled event 'odd\\xffeee")) << log.text();
+  EXPECT_FALSE(log.has(std::string(257, 'e')));
+
+  // Server text is not copied into the log, and a flood of stray ';' gives
+  // one short note per block.
+  std::string block;
+  for (int i = 0; i < 100; i++) block += "text;x and more\n";
+  const size_t at = log.text().size();
+  stream(block);
+  const std::string added = log.text().substr(at);
+  EXPECT_LT(added.size(), 1200u) << added.size();
+  EXPECT_EQ(added.find("semicolon found?"), added.rfind("semicolon found?"));
+  EXPECT_NE(added.find("Current string data ->text;x and more\\x0atext;x"), std::string::npos) << added;
+}
+
+}  // namespace

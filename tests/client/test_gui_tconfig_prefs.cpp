@@ -1,0 +1,294 @@
+// The preference accessors on the real main frame: stored values, menu
+// ticks, the preference report flag, panels, themes, fonts and the popup
+// placements.
+#include <gtest/gtest.h>
+
+#include <wx/menu.h>
+
+#include <string>
+
+#include "character_config.h"
+#include "gui_test.h"
+#include "kess_ansi_palette.h"
+#include "kess_font.h"
+#include "kess_mw.h"
+#include "kess_string.h"
+#include "kess_themes.h"
+#include "tconfig.h"
+#include "temp_home.h"
+
+namespace {
+
+class Prefs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TConfig::reset_store();
+    if (!global_font) kess_create_shared_fonts();
+    initialize_themes();
+    record = TConfig::add(character_config());
+    TConfig::Instance()->current_char_cfg = record;
+    connect_port = 1;
+    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
+    frame->update_timer.Stop();
+    add_test_menus();
+    frame->Show();
+    kess_test::pump_events(30);
+    frame->prefs_dirty = 0;
+  }
+  void TearDown() override {
+    frame->Destroy();
+    kess_test::pump_events(20);
+    connect_port = 3102;
+    TConfig::reset_store();
+  }
+  // Check items and the radio groups the setters tick, by their ids.
+  void add_test_menus() {
+    auto* menu = new wxMenu;
+    auto radio = [menu](int first, int last) {
+      for (int id = first; id <= last; id++) menu->AppendRadioItem(id, wxString::Format("item %d", id));
+      menu->AppendSeparator();
+    };
+    radio(7, 9);
+    for (int id = 10; id <= 18; id++) menu->AppendCheckItem(id, wxString::Format("item %d", id));
+    radio(19, 21);
+    for (int id = 22; id <= 34; id++) menu->AppendCheckItem(id, wxString::Format("item %d", id));
+    radio(36, 44);
+    radio(45, 53);
+    radio(54, 59);
+    radio(61, 64);
+    menu->AppendCheckItem(69, "item 69");
+    menu->AppendCheckItem(70, "item 70");
+    frame->menu_bar->Append(menu, "Test");
+  }
+  bool checked(int id) { return frame->menu_bar->IsChecked(id); }
+  void check(int id, bool on) { frame->menu_bar->Check(id, on); }
+
+  kess_test::temp_home home;
+  character_config* record = nullptr;
+  kess_mw* frame = nullptr;
+};
+
+TEST_F(Prefs, SettersStoreTickAndMarkTheReport) {
+  struct row {
+    const char* what;
+    void (*set)(int);
+    int (*get)();
+    int value;
+    int item;  // 0: none
+    bool dirty;
+  } rows[] = {
+      {"keypad walking", TConfig::SetKeypadWalking, TConfig::GetKeypadWalking, 1, 29, false},
+      {"url hotlinking", TConfig::SetUrlHotlinking, TConfig::GetUrlHotlinking, 0, 32, false},
+      {"compact mode", TConfig::SetCompactMode, TConfig::GetCompactMode, 1, 33, false},
+      {"pushthrough", TConfig::SetCommandPushthrough, TConfig::GetCommandPushthrough, 1, 26, false},
+      {"local echo", TConfig::SetLocalEcho, TConfig::GetLocalEcho, 0, 28, false},
+      {"separator", TConfig::SetCommandSeparator, TConfig::GetCommandSeparator, 1, 27, true},
+      {"tooltips", TConfig::SetButtonTooltips, TConfig::GetButtonTooltips, 0, 0, false},
+      {"direction buttons", TConfig::SetDirectionButton, TConfig::GetDirectionButton, 1, 12, true},
+      {"hint buttons", TConfig::SetHintButton, TConfig::GetHintButton, 0, 11, true},
+      {"fkey buttons", TConfig::SetFkeyButton, TConfig::GetFkeyButton, 1, 13, true},
+      {"sky bar", TConfig::SetSkyBar, TConfig::GetSkyBar, 0, 15, true},
+      {"exp display", TConfig::SetExpDisplay, TConfig::GetExpDisplay, 0, 17, true},
+      {"hp bar", TConfig::SetHpbarEnable, TConfig::GetHpbarEnable, 0, 16, true},
+      {"enemy hp bar", TConfig::SetEnemyHpbarEnable, TConfig::GetEnemyHpbarEnable, 0, 18, true},
+      {"popup buttons", TConfig::SetPopupDisplay, TConfig::GetPopupDisplay, 0, 10, true},
+      {"main scrollbar", TConfig::SetMwScrollbar, TConfig::GetMwScrollbar, 0, 30, false},
+      {"locking scrollback", TConfig::SetLockingScrollback, TConfig::GetLockingScrollback, 0, 31, false},
+      {"inverted bars", TConfig::SetGroupStatusInvertedBars, TConfig::UseGroupStatusInvertedBars, 1, 22, false},
+      {"font colours", TConfig::SetFontColors, TConfig::GetFontColors, 2, 0, true},
+      {"automap docked", TConfig::SetAutomapDocked, TConfig::GetAutomapDocked, 0, 0, true},
+      {"automap enable", TConfig::SetAutomapEnable, TConfig::GetAutomapEnable, 0, 0, true},
+      {"automap size", TConfig::SetAutomapSize, TConfig::GetAutomapSize, 400, 0, false},
+      {"input height", TConfig::SetInputHeight, TConfig::GetInputHeight, 3, 0, false},
+      {"channel height", TConfig::SetChannelHeight, TConfig::GetChannelHeight, 77, 0, false},
+      {"channel dupe", TConfig::SetChannelDupe, TConfig::GetChannelDupe, 1, 0, true},
+      {"colour flash", TConfig::SetColorFlash, TConfig::GetColorFlash, 0, 25, true},
+      {"channel window", TConfig::SetChannelWindow, TConfig::GetChannelWindow, 1, 0, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.item) check(r.item, r.value == 0);
+    frame->prefs_dirty = 0;
+    r.set(r.value);
+    EXPECT_EQ(r.get(), r.value);
+    if (r.item) {
+      EXPECT_EQ(checked(r.item), r.value != 0);
+    }
+    EXPECT_EQ(frame->prefs_dirty, r.dirty ? 1 : 0);
+  }
+  // Without a current record the getters answer 0 and the setters do nothing.
+  TConfig::Instance()->current_char_cfg = nullptr;
+  frame->prefs_dirty = 0;
+  TConfig::SetHintButton(1);
+  EXPECT_EQ(TConfig::GetHintButton(), 0);
+  EXPECT_EQ(frame->prefs_dirty, 0);
+  EXPECT_STREQ(TConfig::GetFontName(), "junk");
+  TConfig::Instance()->current_char_cfg = record;
+}
+
+TEST_F(Prefs, ChangeTestsAndTheSettersWithout) {
+  // A setter with a change test does nothing for the stored value.
+  record->hint_button_enable = 1;
+  check(11, false);
+  TConfig::SetHintButton(1);
+  EXPECT_FALSE(checked(11));
+  EXPECT_EQ(frame->prefs_dirty, 0);
+  // One without it still ticks.
+  record->keypad_walking = 1;
+  check(29, false);
+  TConfig::SetKeypadWalking(1);
+  EXPECT_TRUE(checked(29));
+}
+
+TEST_F(Prefs, PanelsFollowOnlyWhileLoggedIn) {
+  record->status_bar = 1;
+  frame->status_bar->Show();
+  TConfig::SetStatusBar(0);
+  EXPECT_EQ(record->status_bar, 0);
+  EXPECT_FALSE(checked(14));
+  EXPECT_TRUE(frame->status_bar->IsShown());  // not logged in: left alone
+  EXPECT_EQ(frame->prefs_dirty, 1);
+
+  frame->login_state = 2;
+  TConfig::SetStatusBar(1);
+  EXPECT_TRUE(frame->status_bar->IsShown());
+  TConfig::SetStatusBar(0);
+  EXPECT_FALSE(frame->status_bar->IsShown());
+  record->sky_bar = 0;
+  TConfig::SetSkyBar(1);
+  EXPECT_TRUE(frame->status_bar->sky_bar.IsShown());
+
+  record->hpbar_enable = record->exp_display = record->enemy_hpbar_enable = 0;
+  TConfig::SetEnemyHpbarEnable(1);
+  EXPECT_EQ(frame->status_display->show_enemy, 1);
+  EXPECT_TRUE(frame->status_display->IsShown());
+  TConfig::SetEnemyHpbarEnable(0);
+  EXPECT_FALSE(frame->status_display->IsShown());
+}
+
+TEST_F(Prefs, RadioGroupsAndThemes) {
+  record->group_status_display = 0;
+  TConfig::SetGroupStatus(1);
+  EXPECT_TRUE(checked(21));
+  TConfig::SetGroupStatus(0);
+  EXPECT_TRUE(checked(19));
+  EXPECT_FALSE(frame->group_display->IsShown());
+
+  TConfig::SetLayout(0);
+  EXPECT_TRUE(checked(7));
+  EXPECT_EQ(frame->group_display->display_mode, 2);  // docked in the text area
+  TConfig::SetLayout(1);
+  EXPECT_TRUE(checked(8));
+  EXPECT_EQ(frame->group_display->display_mode, 1);  // beside the text
+
+  TConfig::SetButtonTheme(40);
+  EXPECT_TRUE(checked(46));
+  EXPECT_EQ(current_button_theme, button_theme_brown);
+  TConfig::SetButtonTheme(17);  // no item of its own, blue all the same
+  EXPECT_EQ(record->current_theme, 17);
+  EXPECT_TRUE(checked(46));
+  EXPECT_EQ(current_button_theme, button_theme_blue);
+
+  TConfig::SetBackgroundColor(60);
+  EXPECT_TRUE(checked(40));
+  EXPECT_EQ(current_background_theme, background_theme_green);
+  EXPECT_EQ(current_button_theme, button_theme_blue);
+  TConfig::SetBackgroundStyle(4);
+  EXPECT_TRUE(checked(59));
+
+  record->font_colors_setting = 3;
+  frame->prefs_dirty = 0;
+  TConfig::RefreshThemes();
+  EXPECT_EQ(ansi_palette, ansi_color_gmud);
+  EXPECT_TRUE(checked(63));
+  EXPECT_EQ(frame->prefs_dirty, 1);
+  record->font_colors_setting = 0;
+  TConfig::RefreshThemes();
+  EXPECT_EQ(ansi_palette, ansi_color_default);
+}
+
+TEST_F(Prefs, SystemAudioIsTheStoresOwn) {
+  TConfig::Instance()->system_audio_enable = 1;
+  TConfig::SetSystemAudio(1);
+  EXPECT_EQ(frame->prefs_dirty, 0);
+  TConfig::SetSystemAudio(0);
+  EXPECT_EQ(TConfig::GetSystemAudio(), 0);
+  EXPECT_FALSE(checked(34));
+  EXPECT_EQ(frame->prefs_dirty, 1);
+  TConfig::Instance()->current_char_cfg = nullptr;
+  EXPECT_EQ(TConfig::GetSystemAudio(), 0);
+  TConfig::Instance()->current_char_cfg = record;
+}
+
+TEST_F(Prefs, DefaultsAndRefreshPushTheRecord) {
+  record->cmd_pushthrough = 0;
+  record->keypad_walking = 0;
+  record->current_theme = 90;
+  record->name = nullptr;
+  TConfig::UseDefaultPrefs();
+  const character_config defaults;
+  EXPECT_EQ(record->cmd_pushthrough, defaults.cmd_pushthrough);
+  EXPECT_EQ(record->current_theme, defaults.current_theme);
+  EXPECT_EQ(checked(26), defaults.cmd_pushthrough != 0);
+  EXPECT_EQ(checked(29), defaults.keypad_walking != 0);
+  EXPECT_EQ(current_button_theme, button_theme_for_code(defaults.current_theme));
+  EXPECT_EQ(frame->prefs_dirty, 1);
+
+  record->automap_display = 1;
+  record->current_layout = 1;
+  record->mw_scrollbar_enable = 0;
+  TConfig::RefreshPrefs();
+  EXPECT_TRUE(checked(69));
+  EXPECT_TRUE(checked(8));
+  EXPECT_FALSE(checked(30));
+}
+
+TEST_F(Prefs, PopupPlacements) {
+  popup_data unknown = TConfig::GetPopupData("who");
+  EXPECT_STREQ(unknown.name, "who");
+  EXPECT_EQ(unknown.x, 48);
+  EXPECT_EQ(unknown.y, 48);
+  EXPECT_EQ(unknown.width, 0);
+
+  popup_data p;
+  std::snprintf(p.name, sizeof p.name, "%s", "who");
+  p.x = 5;
+  p.width = 300;
+  TConfig::SavePopupData(p);
+  p.x = 7;
+  p.text_rows = 12;
+  TConfig::SavePopupData(p);
+  int entries = 0;
+  for (const popup_data* e = record->popup_list; e; e = e->next) entries++;
+  EXPECT_EQ(entries, 1);
+  const popup_data got = TConfig::GetPopupData("who");
+  EXPECT_EQ(got.x, 7);
+  EXPECT_EQ(got.width, 300);
+  EXPECT_EQ(got.text_rows, 12);
+
+  // Names are cut to what a placement holds.
+  const std::string long_name(300, 'w');
+  const popup_data cut = TConfig::GetPopupData(long_name.c_str());
+  EXPECT_EQ(std::string(cut.name), long_name.substr(0, 99));
+}
+
+TEST_F(Prefs, ApplyFontTakesTheRecordsFontsOrOnlyTheirSizes) {
+  ASSERT_NE(global_font, nullptr);
+  const wxString face = global_font->wx_font().GetFaceName();
+  record->font_size = 13;
+  kess_string_free(const_cast<const char**>(&record->font));
+  record->font = kess_string_dup("");  // the one description the toolkit refuses
+  record->button_font_size = 9;
+  TConfig::apply_font();
+  EXPECT_EQ(global_font_size, 13);
+  EXPECT_EQ(global_font->GetPointSize(), 13);
+  EXPECT_EQ(global_font->wx_font().GetFaceName(), face);
+  EXPECT_EQ(global_button_small_font->GetPointSize(), 9);
+  EXPECT_EQ(global_button_large_font->GetPointSize(), 11);
+  // Back to the start-up sizes for the tests that follow.
+  record->font_size = 10;
+  record->button_font_size = 7;
+  TConfig::apply_font();
+}
+
+}  // namespace
