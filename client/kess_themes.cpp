@@ -141,22 +141,28 @@ void initialize_themes() {
 kess_color* button_theme_for_code(int code) { return *button_globals[column_for_code(code)]; }
 kess_color* background_theme_for_code(int code) { return *background_globals[column_for_code(code)]; }
 
+namespace {
+
+// Makes *current the theme of the code, or blue (with a note) when that
+// theme is missing.
+void switch_theme(kess_color** current, kess_color* found, kess_color* blue, const char* function, int code) {
+  *current = found;
+  if (found) return;
+  *current = blue;
+  KESS_LOG(2, "Error in %s() - null theme for index %d.\n", function, code);
+}
+
+}  // namespace
+
 void switch_background_theme() {
   const int code = TConfig::GetBackgroundColor();
-  current_background_theme = background_theme_for_code(code);
-  if (!current_background_theme) {
-    current_background_theme = background_theme_blue;
-    KESS_LOG(2, "Error in switch_background_theme() - null theme for index %d.\n", code);
-  }
+  switch_theme(&current_background_theme, background_theme_for_code(code), background_theme_blue,
+               "switch_background_theme", code);
 }
 
 void switch_button_theme() {
   const int code = TConfig::GetButtonTheme();
-  current_button_theme = button_theme_for_code(code);
-  if (!current_button_theme) {
-    current_button_theme = button_theme_blue;
-    KESS_LOG(2, "Error in switch_button_theme() - null theme for index %d.\n", code);
-  }
+  switch_theme(&current_button_theme, button_theme_for_code(code), button_theme_blue, "switch_button_theme", code);
 }
 
 void reset_theme() {

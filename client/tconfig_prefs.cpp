@@ -157,6 +157,24 @@ void change_theme(int redraw_background) {
   if (main_window) main_window->global_change_theme(redraw_background);
 }
 
+// A setter of a choice with a change test: its radio item, then what the
+// frame must redo.
+void set_choice(int character_config::*field, int value, int item, void (*follow_up)()) {
+  if (!store(field, value, true)) return;
+  tick(item, 1);
+  if (main_window) follow_up();
+  mark_dirty();
+}
+
+void copy_placement(popup_data& to, const popup_data& from) {
+  to.x = from.x;
+  to.y = from.y;
+  to.text_columns = from.text_columns;
+  to.text_rows = from.text_rows;
+  to.width = from.width;
+  to.height = from.height;
+}
+
 // One shared font takes a record's font description and size; a description
 // the toolkit refuses changes the size only.
 void apply_one_font(kess_font* target, const char* description, int size) {
@@ -271,34 +289,23 @@ void TConfig::SetGroupStatusInvertedBars(int v) {
 
 int TConfig::GetLayout() { return get(&character_config::current_layout); }
 void TConfig::SetLayout(int v) {
-  if (!store(&character_config::current_layout, v, true)) return;
-  tick(layout_item(v), 1);
-  if (main_window) main_window->menu_view_change_layout_helper();
-  mark_dirty();
+  set_choice(&character_config::current_layout, v, layout_item(v),
+             [] { main_window->menu_view_change_layout_helper(); });
 }
 
 int TConfig::GetButtonTheme() { return get(&character_config::current_theme); }
 void TConfig::SetButtonTheme(int v) {
-  if (!store(&character_config::current_theme, v, true)) return;
-  tick(color_item(v, false), 1);
-  change_theme(0);
-  mark_dirty();
+  set_choice(&character_config::current_theme, v, color_item(v, false), [] { change_theme(0); });
 }
 int TConfig::GetBackgroundColor() { return get(&character_config::current_background_theme); }
 void TConfig::SetBackgroundColor(int v) {
-  if (!store(&character_config::current_background_theme, v, true)) return;
-  tick(color_item(v, true), 1);
-  change_theme(1);
-  mark_dirty();
+  set_choice(&character_config::current_background_theme, v, color_item(v, true), [] { change_theme(1); });
 }
 int TConfig::GetFontColors() { return get(&character_config::font_colors_setting); }
 void TConfig::SetFontColors(int v) { set_plain(&character_config::font_colors_setting, 0, v, true); }
 int TConfig::GetBackgroundStyle() { return get(&character_config::theme_bg_setting); }
 void TConfig::SetBackgroundStyle(int v) {
-  if (!store(&character_config::theme_bg_setting, v, true)) return;
-  tick(background_style_item(v), 1);
-  change_theme(1);
-  mark_dirty();
+  set_choice(&character_config::theme_bg_setting, v, background_style_item(v), [] { change_theme(1); });
 }
 
 int TConfig::GetAutomapDocked() { return get(&character_config::automap_docked); }
@@ -364,12 +371,7 @@ popup_data TConfig::GetPopupData(const char* name) {
   if (!c) return result;
   for (const popup_data* p = c->popup_list; p; p = p->next) {
     if (std::strcmp(p->name, result.name) != 0) continue;
-    result.x = p->x;
-    result.y = p->y;
-    result.text_columns = p->text_columns;
-    result.text_rows = p->text_rows;
-    result.width = p->width;
-    result.height = p->height;
+    copy_placement(result, *p);
     break;
   }
   return result;
@@ -381,12 +383,7 @@ void TConfig::SavePopupData(popup_data data) {
   data.name[sizeof data.name - 1] = 0;
   for (popup_data* p = c->popup_list; p; p = p->next) {
     if (std::strcmp(p->name, data.name) != 0) continue;
-    p->x = data.x;
-    p->y = data.y;
-    p->text_columns = data.text_columns;
-    p->text_rows = data.text_rows;
-    p->width = data.width;
-    p->height = data.height;
+    copy_placement(*p, data);
     return;
   }
   data.next = nullptr;

@@ -271,28 +271,42 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
   private_x_server x;
   ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
   {
-    SCOPED_TRACE("with the server's CA");
+    SCOPED_TRACE("with the server's CA: a log-in, its report and a flood of protocol errors");
     kess_test::temp_home home;
     const std::string ca = home.path() + "/game-ca.pem";
     ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+    // The character's own settings file: hint buttons off.
+    const std::string config = home.path() + "/.config/Embermoor";
+    for (const std::string& dir : {home.path() + "/.config", config, config + "/char_configs"})
+      ::mkdir(dir.c_str(), 0700);
+    kess_test::write_file(config + "/char_configs/Arwen.cfg",
+                          "<single_config>\n  <name>Arwen</name>\n  <hint_button_enable>0</hint_button_enable>\n"
+                          "</single_config>\n");
+    std::string flood;
+    for (int i = 0; i < 3000; i++) flood += "a stray;x in every line\r\n";
+    const std::string report = "tqlstatus 11000111111121101101  1  2  3\n";
     kess_test::script s;
-    s.expect("1.096-mac-rc4\n", 30000).send("Hello \x1b[1mworld\x1b[0m\r\n;shp;1 2;ehp;;tpong;").hold();
+    s.expect("1.096-mac-rc4\n", 30000)
+        .send("Hello \x1b[1mworld\x1b[0m\r\n;slogin;Arwen\n;elogin;")
+        .expect(report, 30000)
+        .send(flood)
+        .send("done\r\n")
+        .hold();
     auto server = game_server(s);
 
     running_client client(home.path(), ca, server->port(), x.name);
     ASSERT_TRUE(client.started());
-    ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
-    EXPECT_TRUE(std::regex_match(server->received(), std::regex("_Tessary DFLT[0-9a-f]{28} 1\\.096-mac-rc4\n")))
+    ASSERT_TRUE(server->wait_received(report, 30000)) << server->received() << read_debug_log(home.path());
+    EXPECT_TRUE(std::regex_match(server->received(), std::regex("_Tessary DFLT[0-9a-f]{28} 1\\.096-mac-rc4\n" + report)))
         << server->received();
-    EXPECT_TRUE(wait_for(
-        [&] {
-          const std::string log = read_debug_log(home.path());
-          return log.find("Hello \x1b[1mworld") != std::string::npos &&
-                 log.find("server tag 'hp', 3 bytes") != std::string::npos &&
-                 log.find("server tag 'pong', 0 bytes") != std::string::npos;
-        },
-        15000))
-        << read_debug_log(home.path());
+    // The flood of 78 KB leaves one short note per block read, never the text.
+    EXPECT_TRUE(wait_for([&] { return read_debug_log(home.path()).find("semicolon found?") != std::string::npos; },
+                         15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::string log = read_debug_log(home.path());
+    EXPECT_EQ(log.find("a stray;x in every line\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("Hello"), std::string::npos);
+    EXPECT_LT(log.size(), 64u * 1024u) << log.size();
   }
   {
     SCOPED_TRACE("coloured text on the screen");
