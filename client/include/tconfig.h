@@ -40,6 +40,11 @@ class TConfig {
   static void load_xml_system_config(kess_xml_reader& reader, Buffer* curr_config);
   static void load_xml_single_system_config(kess_xml_reader& reader, const char* expected_name);
 
+  // The program-wide sound switch. Setting it starts or stops the output; a
+  // failed start turns it off again.
+  static int GetSystemAudio();
+  static void SetSystemAudio(int value);
+
   static character_config* current() { return Instance()->current_char_cfg; }
   static const std::vector<character_config*>& records() { return Instance()->config_list; }
 
