@@ -65,7 +65,6 @@ class kess_audio_wall_bump : public kess_audio_object {
 
  private:
   int remaining = 661;
-  int total = 661;
   int limit = 8192;
   int step = 74;
   int16_t phase = 0;
