@@ -4,6 +4,8 @@
 
 #include <wx/menu.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 #include "kess_audio_objects.h"
 #include "kess_config_dir.h"
 #include "kess_mw.h"
+#include "kess_soundpack.h"
+#include "kess_ssl.h"
+#include "kess_test_net.h"
 #include "log_capture.h"
 #include "socket_queue.h"
 #include "tconfig.h"
@@ -21,6 +26,10 @@ namespace {
 
 class FrameSound : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    kess_test::trust_test_ca();
+    ASSERT_EQ(kess_ssl_startup(), 1);
+  }
   void SetUp() override {
     TConfig::reset_store();
     kess_client_set_up_config_directory("Embermoor");
@@ -34,6 +43,7 @@ class FrameSound : public ::testing::Test {
       kess_test::pump_events(20);
     }
     if (kess_audio_object::global_audio_enabled) stop_audio();
+    kess_soundpack::reset_store();
     kess_audio_use_backend(nullptr);
     connect_port = 3102;
     TConfig::reset_store();
@@ -127,6 +137,35 @@ TEST_F(FrameSound, AFailedStartTurnsTheSwitchBackOff) {
   backend.open_result = paNoError;
   TConfig::SetSystemAudio(1);
   EXPECT_EQ(kess_audio_object::global_audio_enabled, 1);
+}
+
+TEST_F(FrameSound, SoundTagsOfAGameSessionBecomeMixedFrames) {
+  const std::string pack = std::string(kess_client_get_config_directory_path()) + "/soundpack";
+  ::mkdir(pack.c_str(), 0700);
+  ::mkdir((pack + "/door").c_str(), 0700);
+  kess_test::write_file(pack + "/door/open.ogg", kess_test::read_file(SOUND_FIXTURES "/stereo_44100.ogg"));
+  kess_test::script s;
+  s.expect("\n").send("You open the door.;ssound;door/open creaking;esound;\r\n").hold();
+  kess_test::server_options tls;
+  tls.tls = true;
+  kess_test::script_server server(s, tls);
+  connect_port = server.port();
+  open_frame();
+  auto playing = [] { return kess_audio_object::global_audio_play_list != nullptr; };
+  for (int i = 0; i < 150 && !playing(); i++) {
+    wxTimerEvent tick(frame->update_timer);
+    frame->OnTimer(tick);
+    kess_test::pump_events(20);
+  }
+  ASSERT_TRUE(playing()) << log.text();
+  EXPECT_NE(frame->main_display->text->get_all_text().find("You open the door."), std::string::npos);
+  EXPECT_TRUE(loud(pull(4096)));
+
+  // With sound switched off the tag does not reach the sound pack at all.
+  TConfig::SetSystemAudio(0);
+  frame->process_tagged_data("sound", "bell", 4);
+  EXPECT_FALSE(log.has("no sound available for 'bell'"));
+  frame->socket_disconnect("test over");
 }
 
 TEST_F(FrameSound, ClosingTheFrameReleasesTheOutput) {
