@@ -23,6 +23,8 @@ constexpr int fade_ms = 5;
 constexpr int max_playouts = 3;
 // How much of a server text a log line shows.
 constexpr int shown_text = 200;
+// The longest name whose key "soundpack/" + name + ".ogg" fits a record.
+constexpr size_t max_name_length = sizeof(kess_sound_effect::name) - 1 - 14;
 
 const char* config_directory() {
   const char* dir = kess_client_get_config_directory_path();
@@ -124,7 +126,11 @@ int kess_soundpack::load_from_file(kess_sound_effect* record, const char* path) 
 
 kess_sound_effect* kess_soundpack::get_sound_data(const char* name) {
   // The name comes from the server: it must name a file inside the folder.
-  if (const char* refusal = kess_relative_path_refusal(name)) {
+  // A longer name would be cut in its record's key, which then matches no
+  // later request, so every request would decode the file into a new record.
+  const char* refusal = kess_relative_path_refusal(name);
+  if (!refusal && std::strlen(name) > max_name_length) refusal = "name too long";
+  if (refusal) {
     Buffer shown;
     rbq_append_printable(shown, name, shown_text);
     KESS_LOG(2, "Warning in kess_soundpack::get_sound_data() - refused sound name '%s': %s.\n", shown.get_text(),

@@ -170,6 +170,13 @@ TEST_F(SoundPack, HostileNamesOpenNoFile) {
     EXPECT_EQ(playing(), 0) << name;
   }
   EXPECT_TRUE(log.has("refused sound name 'a\\x01b': control character in name."));
+  // A name too long for a record's key is refused; one that just fits is
+  // looked for.
+  const std::string fits(985, 'n');
+  kess_soundpack::parse_audio_tag((fits + "n").c_str());
+  EXPECT_TRUE(log.has("': name too long."));
+  kess_soundpack::parse_audio_tag(fits.c_str());
+  EXPECT_TRUE(log.has("file 'soundpack/" + fits + ".ogg' not found."));
   // A FIFO named like a sound is not opened and does not block.
   kess_soundpack::parse_audio_tag("pipe");
   EXPECT_EQ(playing(), 0);
