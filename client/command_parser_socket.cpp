@@ -8,6 +8,7 @@
 #include "buffer.h"
 #include "kess_debug_log.h"
 #include "kess_mw.h"
+#include "kess_soundpack.h"
 #include "kess_tag_parsers.h"
 #include "kess_thread.h"
 #include "tconfig.h"
@@ -52,8 +53,7 @@ void kess_mw::process_tagged_data(const char* name, const char* data, int length
     case kess_tag::event: handle_event_tag(data); break;
     case kess_tag::hp: display_hp(data); break;
     case kess_tag::sound:
-      // While TConfig::GetSystemAudio() is on, the sound pack's parse_audio_tag
-      // plays the request; until the sound pack is in the client it is dropped.
+      if (TConfig::GetSystemAudio()) kess_soundpack::parse_audio_tag(data);
       break;
     case kess_tag::bclear: hint_buttons->clear(); break;
     case kess_tag::window_create: popup_manager->create_window(data); break;

@@ -4,6 +4,7 @@
 #include <wx/dcclient.h>
 
 #include "character_config.h"
+#include "kess_audio.h"
 #include "kess_debug_log.h"
 #include "tconfig.h"
 #include "kess_font.h"
@@ -115,6 +116,12 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   update_timer.Start(20);
   ping_timer.Start(15000);
   save_timer.Start(300000);
+
+  if (TConfig::GetSystemAudio() && !start_audio()) {
+    KESS_LOG(2, "Warning in kess_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n");
+    // Also clears the check mark of the sound menu item.
+    TConfig::SetSystemAudio(0);
+  }
 }
 
 kess_mw::~kess_mw() {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "kess_audio.h"
 #include "kess_boot.h"
 #include "kess_debug_log.h"
 #include "kess_embedded_window.h"
@@ -95,6 +96,7 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
     case kess_shutdown_step::none:
       break;
     case kess_shutdown_step::run_exit:
+      release_audio();
       popup_manager->clear();
       save_system_config();
       Destroy();
@@ -124,6 +126,7 @@ void kess_mw::OnClose(wxCloseEvent& event) {
     verify_program_exit();
     return;
   }
+  release_audio();
   popup_manager->clear();
   save_system_config();
   Destroy();

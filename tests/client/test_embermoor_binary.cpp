@@ -292,6 +292,16 @@ TEST(EmbermoorBinary, BootsOnAFreshHomeAndExitsZeroWhenItsWindowCloses) {
   EXPECT_LT(flag, version);
   EXPECT_NE(text.find("OnInit(), got screen/display size of "), std::string::npos) << text;
   EXPECT_NE(exit_line, std::string::npos) << text;
+  // Without a sound device (as here and in CI) it ran silent with sound
+  // switched off, and the setting was saved at the exit.
+  if (text.find("Error in start_audio_internal()") != std::string::npos) {
+    EXPECT_NE(text.find("Warning in kess_mw::delayed_initialization() - unable to open audio path.  Disabling in "
+                        "config.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(kess_test::read_file(dir + "/embermoor.cfg").find("<system_audio_enable>0</system_audio_enable>"),
+              std::string::npos);
+  }
 }
 
 TEST(EmbermoorBinary, WithoutHomeItRefusesToStart) {
