@@ -131,7 +131,8 @@ void add_printable(Buffer& msg, const char* text) {
     msg.add_char(*p < 32 || *p == 127 ? '?' : char(*p));
 }
 
-void load_popup_entry(kess_xml_reader& reader, character_config& record, char* tag) {
+// Reads one placement and links a copy in at *tail.
+void load_popup_entry(kess_xml_reader& reader, popup_data**& tail, char* tag) {
   popup_data entry;
   struct {
     const char* key;
@@ -153,13 +154,19 @@ void load_popup_entry(kess_xml_reader& reader, character_config& record, char* t
     }
     if (!known) reader.skip_data();
   }
-  record.add_popup_entry(entry);
+  *tail = new popup_data(entry);
+  tail = &(*tail)->next;
 }
 
+// Placements are kept in file order (after any loaded before), so that saving
+// writes them back unchanged and, of two placements of one name, the same one
+// is found first at every start.
 void load_popup_list(kess_xml_reader& reader, character_config& record, char* tag) {
+  popup_data** tail = &record.popup_list;
+  while (*tail) tail = &(*tail)->next;
   while (reader.read_tag(tag, tag_buffer_size)) {
     if (wordcmp(tag, "single_popup_window"))
-      load_popup_entry(reader, record, tag);
+      load_popup_entry(reader, tail, tag);
     else
       reader.skip_data();
   }

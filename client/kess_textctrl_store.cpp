@@ -57,6 +57,7 @@ void kess_textctrl_line::free_runs() {
   }
   head = nullptr;
   tail = &head;
+  width = 0;
   ended = 0;
 }
 
@@ -179,16 +180,10 @@ int kess_textctrl_store::calc_chunk_size(const char* text) const {
   return width;
 }
 
-int kess_textctrl_store::line_width(const kess_textctrl_line* line) const {
-  int width = 0;
-  for (const kess_textctrl_chunk* c = line->head; c; c = c->next) width += c->width;
-  return width;
-}
-
 void kess_textctrl_store::add_chunk_line(const char* text, int length, const kess_textctrl_chunk* raw) {
   kess_textctrl_line* line = get_or_create_line(last_line);
   const int width_limit = get_view_width();
-  const int width_before = word_wrap ? line_width(line) : 0;
+  const int width_before = word_wrap ? line->width : 0;
 
   kess_textctrl_chunk* chunk = new kess_textctrl_chunk;
   chunk->color = raw->color;
@@ -275,8 +270,10 @@ void kess_textctrl_store::break_and_advance_line(kess_textctrl_line* line) {
     }
     next_line->ended = 0;
     for (kess_textctrl_chunk* c = moved; c; c = c->next) next_line->append(c);
+    // What moved (with the split-off part of a run) leaves the broken line.
+    line->width -= next_line->width;
 
-    if (line_width(next_line) < width_limit) return;
+    if (next_line->width < width_limit) return;
     line = next_line;
   }
 }

@@ -23,7 +23,9 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# -O1 with line tables: quick to build, fast enough to run, readable traces.
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DEMBERMOOR_FUZZ=ON -DEMBERMOOR_BUILD_BENCH=OFF \
   -DEMBERMOOR_GAME_HOST=localhost -DEMBERMOOR_WEB_HOST=localhost "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_programs >"$build/fuzz-build.log" 2>&1 || {

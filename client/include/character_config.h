@@ -96,7 +96,8 @@ class character_config {
   int channel_window_height;
   int channel_window_dupe;
   int colorflash_enable;
-  // Remembered popup placements, newest first.
+  // Remembered popup placements: those loaded in file order, each added one
+  // in front.
   popup_data* popup_list = nullptr;
 };
 

@@ -26,10 +26,11 @@ class kess_textctrl_chunk {
   static void operator delete(void* object);
 };
 
-// One display line: a list of runs.
+// One display line: a list of runs, and their pixel width kept as they are
+// linked in, so that appending to a long line never walks it.
 class kess_textctrl_line {
  public:
-  kess_textctrl_line() : head(nullptr), tail(&head), ended(0) {}
+  kess_textctrl_line() : head(nullptr), tail(&head), width(0), ended(0) {}
   ~kess_textctrl_line() { free_runs(); }
   kess_textctrl_line(const kess_textctrl_line&) = delete;
   kess_textctrl_line& operator=(const kess_textctrl_line&) = delete;
@@ -39,10 +40,12 @@ class kess_textctrl_line {
   void append(kess_textctrl_chunk* chunk) {
     *tail = chunk;
     tail = &chunk->next;
+    width += chunk->width;
   }
 
   kess_textctrl_chunk* head;
   kess_textctrl_chunk** tail;  // where the next run is linked in
+  int width;                   // sum of the runs' widths
   int ended;                   // 1 when a newline of the text ended the line
 };
 
@@ -131,7 +134,6 @@ class kess_textctrl_store {
   void follow_last_line() {
     if (!scroll_locked && !top_anchored) anchor = last_line;
   }
-  int line_width(const kess_textctrl_line* line) const;
 
   int view_width;
   int view_height;

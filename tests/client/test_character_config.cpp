@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kess_config_dir.h"
 #include "kess_xml.h"
@@ -141,18 +142,52 @@ TEST(CharacterConfig, NamedRecordWithPopupsIsWrittenExactlyAndPrivately) {
   ASSERT_EQ(::stat((h.dir + "/char_configs").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
 
-  // Reading it back gives the same record; the popup order is reversed.
+  // Reading it back gives the same record, the popups in the same order.
   character_config back = load_record(kess_test::read_file(h.char_file("Aria <&>")));
   EXPECT_STREQ(back.name, "Aria <&>");
   EXPECT_STREQ(back.font, "Monospace 12");
   EXPECT_EQ(back.font_size, 12);
   ASSERT_NE(back.popup_list, nullptr);
-  EXPECT_STREQ(back.popup_list->name, "who");
-  EXPECT_EQ(back.popup_list->y, -3);
-  EXPECT_EQ(back.popup_list->text_columns, 0);
+  EXPECT_STREQ(back.popup_list->name, "map");
   ASSERT_NE(back.popup_list->next, nullptr);
-  EXPECT_STREQ(back.popup_list->next->name, "map");
+  EXPECT_STREQ(back.popup_list->next->name, "who");
+  EXPECT_EQ(back.popup_list->next->y, -3);
+  EXPECT_EQ(back.popup_list->next->text_columns, 0);
   EXPECT_EQ(back.popup_list->next->next, nullptr);
+}
+
+// Loading keeps the file's order of popup placements, so that every start
+// saves the same file and finds the same one of two placements of a name.
+TEST(CharacterConfig, PopupPlacementsKeepTheirOrderThroughLoadAndSave) {
+  config_home h;
+  auto popup = [](const char* name, int x) {
+    return "    <single_popup_window>\n      <name>" + std::string(name) + "</name>\n      <x>" + std::to_string(x) +
+           "</x>\n      <y>48</y>\n      <width>0</width>\n      <height>0</height>\n    </single_popup_window>\n";
+  };
+  character_config first;
+  first.set_name("Aria");
+  ASSERT_EQ(first.save_config_xml(), 1);
+  std::string file = kess_test::read_file(h.char_file("Aria"));
+  const std::string list = "  <popup_window_list>\n";
+  file.insert(file.find(list) + list.size(), popup("who", 1) + popup("map", 2) + popup("who", 3));
+
+  for (int start = 1; start <= 3; start++) {
+    SCOPED_TRACE(start);
+    character_config loaded = load_record(file);
+    std::vector<std::string> order;
+    for (const popup_data* p = loaded.popup_list; p; p = p->next) order.push_back(p->name + std::to_string(p->x));
+    EXPECT_EQ(order, (std::vector<std::string>{"who1", "map2", "who3"}));
+    ASSERT_EQ(loaded.save_config_xml(), 1);
+    EXPECT_EQ(kess_test::read_file(h.char_file("Aria")), file);
+  }
+  // A second list adds its placements after those of the first.
+  const std::string end = "  </popup_window_list>\n";
+  std::string twice = file;
+  twice.insert(twice.find(end) + end.size(), list + popup("chat", 4) + end);
+  character_config loaded = load_record(twice);
+  std::string names;
+  for (const popup_data* p = loaded.popup_list; p; p = p->next) names += p->name;
+  EXPECT_EQ(names, "whomapwhochat");
 }
 
 TEST(CharacterConfig, LoadingRepairsOutOfRangeValues) {
@@ -233,12 +268,12 @@ TEST(CharacterConfig, SparseAndDamagedFiles) {
       "</single_popup_window><other>x</other></popup_window_list>"
       "<popup_window_list><single_popup_window></single_popup_window></popup_window_list></single_config>");
   ASSERT_NE(p.popup_list, nullptr);
-  EXPECT_STREQ(p.popup_list->name, "");
+  EXPECT_STREQ(p.popup_list->name, "map");
+  EXPECT_EQ(p.popup_list->x, 48);
+  EXPECT_EQ(p.popup_list->y, 48);
+  EXPECT_EQ(p.popup_list->width, 0);
   ASSERT_NE(p.popup_list->next, nullptr);
-  EXPECT_STREQ(p.popup_list->next->name, "map");
-  EXPECT_EQ(p.popup_list->next->x, 48);
-  EXPECT_EQ(p.popup_list->next->y, 48);
-  EXPECT_EQ(p.popup_list->next->width, 0);
+  EXPECT_STREQ(p.popup_list->next->name, "");
 
   // Texts the reader cannot read back keep the earlier value; the settings
   // after them are still read.

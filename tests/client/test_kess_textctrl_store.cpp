@@ -188,6 +188,42 @@ TEST(TextctrlStore, RewrapEqualsAppendingAtTheNewWidth) {
   }
 }
 
+// Each line keeps the sum of its runs' widths through appends, breaks and
+// rebuilds, so that appending never has to walk the line.
+TEST(TextctrlStore, LinesKeepTheirWidthThroughAppendsAndBreaks) {
+  auto check = [](const Store& s, const char* what) {
+    for (int i = 0; i <= s.get_last_line(); i++) {
+      int sum = 0;
+      for (const kess_textctrl_chunk* c = s.get_line(i)->head; c; c = c->next) sum += c->width;
+      ASSERT_EQ(s.get_line(i)->width, sum) << what << " line " << i;
+    }
+  };
+  for (unsigned seed = 1; seed <= 4; seed++) {
+    for (int width : {0, 1, 13, 80}) {
+      Store s(width);
+      for (const auto& p : random_pieces(seed)) s.AppendRawText(p.second.c_str());
+      check(s, "appended");
+      s.set_view_size(width ? width / 2 + 3 : 9, 100);
+      s.recalc_line_sizes();
+      check(s, "rewrapped");
+    }
+  }
+
+  // Zero-width bytes (28 to 31 pass the terminal) never wrap: a long stretch
+  // of them, one byte per read, stays on one line whose width stays 0 ...
+  const std::string zero_width = "\x1c\x1d\x1e\x1f";
+  for (int width : {0, 10}) {
+    Store s(width);
+    for (int i = 0; i < 200000; i++) s.AppendRawText(zero_width.substr(size_t(i % 4), 1).c_str());
+    EXPECT_EQ(s.get_last_line(), 0);
+    EXPECT_EQ(s.get_line(0)->width, 0);
+    // ... until visible text reaches the edge.
+    s.AppendRawText("abcdefghijklmno");
+    EXPECT_EQ(s.get_last_line(), width ? 1 : 0);
+    EXPECT_EQ(s.get_line_text(s.get_last_line()).back(), 'o');
+  }
+}
+
 TEST(TextctrlStore, AnchorFollowsUnlessLockedOrTopAnchored) {
   Store s(10);
   s.AppendRawText("aaaa bbbb cccc\nx");
