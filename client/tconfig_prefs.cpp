@@ -9,6 +9,7 @@
 
 #include "character_config.h"
 #include "kess_ansi_palette.h"
+#include "kess_audio.h"
 #include "kess_debug_log.h"
 #include "kess_font.h"
 #include "kess_mw.h"
@@ -207,7 +208,13 @@ void TConfig::SetSystemAudio(int v) {
   if (v == s->system_audio_enable) return;
   s->system_audio_enable = v;
   mark_dirty();
-  // Sound output is started or stopped here once the mixer is in the client.
+  if (!v) {
+    stop_audio();
+  } else if (!start_audio()) {
+    KESS_LOG(1, "TConfig::SetSystemAudio() - unable to start audio.  Disabling.\n");
+    s->system_audio_enable = 0;
+    stop_audio();
+  }
   tick(item_sounds, s->system_audio_enable);
 }
 

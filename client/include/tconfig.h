@@ -41,11 +41,6 @@ class TConfig {
   static void load_xml_system_config(kess_xml_reader& reader, Buffer* curr_config);
   static void load_xml_single_system_config(kess_xml_reader& reader, const char* expected_name);
 
-  // The program-wide sound switch. Setting it starts or stops the output; a
-  // failed start turns it off again.
-  static int GetSystemAudio();
-  static void SetSystemAudio(int value);
-
   static character_config* current() { return Instance()->current_char_cfg; }
 
   // Preferences of the current character. A getter answers 0 without a
@@ -59,7 +54,9 @@ class TConfig {
   static void SetUrlHotlinking(int value);
   static int GetCompactMode();
   static void SetCompactMode(int value);
-  // The store's own setting; answered without a current record too.
+  // The program-wide sound switch, the store's own setting (answered without
+  // a current record too). Setting it starts or stops the output; a failed
+  // start turns it off again.
   static int GetSystemAudio();
   static void SetSystemAudio(int value);
   static int GetCommandPushthrough();
