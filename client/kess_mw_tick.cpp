@@ -7,8 +7,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 
+#include "control_commands.h"
 #include "kess_audio.h"
 #include "kess_boot.h"
 #include "kess_debug_log.h"
@@ -201,7 +201,5 @@ void kess_mw::send_config_update_to_server() {
   prefs_dirty = 0;
   Buffer line;
   kess_prefs_report(&line);
-  if (!(connection.get_connection_status() & 8)) return;
-  socket_send_command(line.get_text());
-  last_command_time = int(std::time(nullptr));
+  handle_async_control_command(line.get_text(), 0, kess_line_origin::client);
 }

@@ -65,7 +65,7 @@ TEST_F(TagDispatch, LoginSelectsTheCharacterAndEntersTheLoggedInState) {
   EXPECT_STREQ(TConfig::current()->name, "Arwen");
   EXPECT_EQ(frame->login_state, 2);
   EXPECT_EQ(frame->input_window->line_edit.history_set, 2);
-  EXPECT_EQ(frame->input_window->line_edit.echo, 1);
+  EXPECT_TRUE(frame->input_window->line_edit.local_echo_enabled());
   EXPECT_TRUE(frame->fkey_manager->enabled);
   EXPECT_TRUE(frame->status_bar->IsShown());
   EXPECT_FALSE(frame->status_bar->sky_bar.IsShown());
