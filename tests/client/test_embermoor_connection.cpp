@@ -282,9 +282,13 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     kess_test::write_file(config + "/char_configs/Arwen.cfg",
                           "<single_config>\n  <name>Arwen</name>\n  <hint_button_enable>0</hint_button_enable>\n"
                           "</single_config>\n");
+    // Sound off, so that the report is the same with or without a sound device.
+    kess_test::write_file(config + "/embermoor.cfg",
+                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+                          "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n");
     std::string flood;
     for (int i = 0; i < 3000; i++) flood += "a stray;x in every line\r\n";
-    const std::string report = "tqlstatus 11000111111121101101  1  2  3\n";
+    const std::string report = "tqlstatus 01000111111121101101  1  2  3\n";
     kess_test::script s;
     s.expect("1.096-mac-rc4\n", 30000)
         .send("Hello \x1b[1mworld\x1b[0m\r\n;slogin;Arwen\n;elogin;")

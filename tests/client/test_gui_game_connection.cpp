@@ -173,8 +173,10 @@ TEST_F(GameConnection, LoginTagAndAChangedPreferenceReachTheServerAsReports) {
   kess_client_set_up_config_directory("Embermoor");
   load_system_config();
   global_voting_reminder_enable = 1;
-  const std::string first = "tqlstatus 11010111111121101101  1  2  3\n";
-  const std::string second = "tqlstatus 11000111111121101101  1  2  3\n";
+  // Sound off, so that the reports are the same with or without a sound device.
+  TConfig::SetSystemAudio(0);
+  const std::string first = "tqlstatus 01010111111121101101  1  2  3\n";
+  const std::string second = "tqlstatus 01000111111121101101  1  2  3\n";
   kess_test::script s;
   s.expect("\n").send("Hello\r\n;slogin;Arwen\n;elogin;").expect(first).hold();
   kess_test::script_server server(s, tls_options());
