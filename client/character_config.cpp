@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <vector>
 
 #include "buffer.h"
@@ -140,8 +141,11 @@ void load_popup_entry(kess_xml_reader& reader, popup_data**& tail, char* tag) {
   } numbers[] = {{"x", &entry.x}, {"y", &entry.y}, {"width", &entry.width}, {"height", &entry.height}};
   while (reader.read_tag(tag, tag_buffer_size)) {
     if (wordcmp(tag, "name")) {
-      char name[sizeof entry.name];
-      if (reader.read_data(name, sizeof name)) std::memcpy(entry.name, name, sizeof name);
+      // The reader's limit counts the escaped text, so the name is read whole
+      // and then cut: a saved name ("&amp;" for each '&') reads back the same.
+      std::vector<char> name(tag_buffer_size);
+      if (reader.read_data(name.data(), tag_buffer_size))
+        std::snprintf(entry.name, sizeof entry.name, "%s", name.data());
       continue;
     }
     bool known = false;

@@ -49,7 +49,7 @@ run_one() {
   local name=$1 program seeds work artifacts
   { read -r program; read -r seeds; } <"$build/fuzz/$name.txt"
   work="$build/fuzz-work/$name"
-  artifacts="$build/fuzz-artifacts/$name"
+  artifacts=$(realpath -m "$build/fuzz-artifacts/$name")
   mkdir -p "$work" "$artifacts"
   # The outer limit only catches a program that ignores its own.
   timeout -k 10 $((seconds + 120)) "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \

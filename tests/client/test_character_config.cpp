@@ -180,6 +180,22 @@ TEST(CharacterConfig, PopupPlacementsKeepTheirOrderThroughLoadAndSave) {
     ASSERT_EQ(loaded.save_config_xml(), 1);
     EXPECT_EQ(kess_test::read_file(h.char_file("Aria")), file);
   }
+  // A name of escaped characters (each '&' saved as "&amp;") and one over
+  // 99 characters read back as saved.
+  std::string ampersands = file;
+  const std::string list_start = "  <popup_window_list>\n";
+  ampersands.insert(ampersands.find(list_start) + list_start.size(),
+                    popup(std::string(40, '&').c_str(), 5) + popup(std::string(120, 'n').c_str(), 6));
+  character_config escaped = load_record(ampersands);
+  ASSERT_NE(escaped.popup_list, nullptr);
+  EXPECT_EQ(escaped.popup_list->name, std::string(40, '&'));
+  ASSERT_NE(escaped.popup_list->next, nullptr);
+  EXPECT_EQ(escaped.popup_list->next->name, std::string(99, 'n'));
+  ASSERT_EQ(escaped.save_config_xml(), 1);
+  character_config again = load_record(kess_test::read_file(h.char_file("Aria")));
+  ASSERT_NE(again.popup_list, nullptr);
+  EXPECT_EQ(again.popup_list->name, std::string(40, '&'));
+
   // A second list adds its placements after those of the first.
   const std::string end = "  </popup_window_list>\n";
   std::string twice = file;
