@@ -105,7 +105,7 @@ int kess_line_edit::process_function_key_press(wxKeyEvent& event) {
     prefix = "s";
   const int code = event.GetKeyCode();
   if (code < WXK_F1 || code > WXK_F12 || !main_window) return 0;
-  char word[8];
+  char word[16];
   std::snprintf(word, sizeof word, "%sf%02d", prefix, code - WXK_F1 + 1);
   main_window->handle_async_control_command(word, 0, kess_line_origin::client);
   main_window->enable_scrolling();
