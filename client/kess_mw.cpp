@@ -16,6 +16,9 @@ kess_automap_display* global_automap_display = nullptr;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(kess_mw, kess_frame)
+  EVT_MENU(2, kess_mw::menu_file_disconnect)
+  EVT_MENU(4, kess_mw::menu_file_save_and_quit)
+  EVT_MENU(5, kess_mw::menu_file_quit)
   EVT_TIMER(KESS_ID_UPDATE_TIMER, kess_mw::OnTimer)
   EVT_TIMER(KESS_ID_PING_TIMER, kess_mw::PingTimer)
   EVT_TIMER(KESS_ID_SAVE_TIMER, kess_mw::SaveTimer)

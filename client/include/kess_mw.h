@@ -11,6 +11,7 @@
 
 #include "buffer.h"
 #include "control_commands.h"
+#include "kess_dialogs.h"
 #include "kess_frame.h"
 #include "kess_lineedit.h"
 #include "kess_main_window.h"
@@ -70,7 +71,14 @@ class kess_mw : public kess_frame {
   void OnFocusGot(wxFocusEvent& event);
   void OnActivate(wxActivateEvent& event);
   void system_shutdown_handler();
+  // The decision on quitting: asks first while a character is in the game.
   void verify_program_exit();
+  // The exit and disconnect dialogs: centred over the frame and shown modeless.
+  void raise_dialog(wxDialog* d);
+  void verify_disconnect();
+  void menu_file_quit(wxCommandEvent& event);
+  void menu_file_save_and_quit(wxCommandEvent& event);
+  void menu_file_disconnect(wxCommandEvent& event);
   void enable_menu_items();
   void redraw_background(int force);
   void repaint_handler(wxPaintEvent& event);
