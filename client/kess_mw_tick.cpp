@@ -139,19 +139,6 @@ void kess_mw::OnEndSession(wxCloseEvent& event) {
   system_shutdown_handler();
 }
 
-// The exit decision. Until the exit dialogs exist, the question they would
-// ask is skipped: a logged-in character is asked to leave the game first.
-void kess_mw::verify_program_exit() {
-  KESS_LOG(2, "kess_mw::verify_program_exit()\n");
-  if (connection.get_connection_status() & 8) {
-    if (login_state == 2)
-      handle_async_control_command("quit -check", 0, kess_line_origin::client);
-    else if (login_state == 1)
-      KESS_LOG(2, "kess_mw::verify_program_exit() - raising dialog for newbie create mode\n");
-  }
-  system_shutdown_handler();
-}
-
 void kess_mw::OnFocusGot(wxFocusEvent& event) {
   (void)event;
   input_window->SetFocus();

@@ -13,6 +13,7 @@
 #include "socket_queue.h"
 
 const char* connect_address = EMBERMOOR_GAME_HOST;
+const char* const kess_client_version = "1.096-mac-rc4";
 int connect_port = 3102;
 
 namespace {
@@ -20,9 +21,6 @@ namespace {
 constexpr int connect_timeout_ms = 5000;
 constexpr int read_block = 10000;
 constexpr int state_connected = 8;
-
-// The version the server reads in the identification line.
-constexpr const char* client_version = "1.096-mac-rc4";
 
 }  // namespace
 
@@ -65,7 +63,7 @@ void kess_mw::socket_connect(int port) {
   line.add("_Tessary ");
   line.add(global_uuid);
   line.add(" ");
-  line.add(client_version);
+  line.add(kess_client_version);
   socket_send_command(line.get_text());
 
   main_display->refresh_text();

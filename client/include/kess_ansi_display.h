@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "buffer.h"
 #include "kess_ansi_parser.h"
@@ -101,6 +102,12 @@ class kess_ansi_display : public kess_embedded_window, private kess_ansi_sink {
   void rerender_save_string(const char* text);
   void rerender_save_color(int rgb, int code, int attr);
   void clear_scrollback();
+  // Saved logs of everything since the last clear: a web page in the
+  // terminal's colours (stamped with the time `when`), or plain text. The
+  // stream is left open; the caller checks it for errors.
+  void render_html_to_file(std::FILE* f);
+  void render_html_to_file(std::FILE* f, std::time_t when);
+  void render_text_to_file(std::FILE* f);
   void start_newbie_demo_mode_flashing();
   void generate_debug_fill_data();
 

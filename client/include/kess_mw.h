@@ -11,6 +11,7 @@
 
 #include "buffer.h"
 #include "control_commands.h"
+#include "kess_dialogs.h"
 #include "kess_frame.h"
 #include "kess_lineedit.h"
 #include "kess_main_window.h"
@@ -72,7 +73,14 @@ class kess_mw : public kess_frame {
   void OnFocusGot(wxFocusEvent& event);
   void OnActivate(wxActivateEvent& event);
   void system_shutdown_handler();
+  // The decision on quitting: asks first while a character is in the game.
   void verify_program_exit();
+  // The exit and disconnect dialogs: centred over the frame and shown modeless.
+  void raise_dialog(wxDialog* d);
+  void verify_disconnect();
+  void menu_file_quit(wxCommandEvent& event);
+  void menu_file_save_and_quit(wxCommandEvent& event);
+  void menu_file_disconnect(wxCommandEvent& event);
   void enable_menu_items();
   void redraw_background(int force);
   void repaint_handler(wxPaintEvent& event);
@@ -131,7 +139,34 @@ class kess_mw : public kess_frame {
   void handle_debug_level_command(const char* arg);
   void handle_debug_filename_command(const char* name);
   void menu_help_kb_shortcuts(wxCommandEvent& event);
+
+  // The File, Help and web-page commands.
+  void menu_file_connect(wxCommandEvent& event);
+  void menu_file_logfile_save(wxCommandEvent& event);
+  // Writes the main display's scrollback to `path` (HTML or plain text) and
+  // reports the result on the display; 1 when the whole file was written.
+  int save_logfile(const wxString& path, int html);
+  void menu_view_clear_scrollback(wxCommandEvent& event);
+  void menu_help_mud_basic_help(wxCommandEvent& event);
+  void menu_help_mud_more_help(wxCommandEvent& event);
   void menu_help_about(wxCommandEvent& event);
+  void display_write_menu_separator();
+  void menu_help_web_main(wxCommandEvent& event);
+  void menu_help_web_forum(wxCommandEvent& event);
+  void menu_help_web_guides(wxCommandEvent& event);
+  void menu_help_web_help(wxCommandEvent& event);
+  void menu_help_web_maps(wxCommandEvent& event);
+  void menu_help_web_shops(wxCommandEvent& event);
+  void menu_help_web_skills(wxCommandEvent& event);
+  void menu_help_web_quests(wxCommandEvent& event);
+  void menu_help_web_areas(wxCommandEvent& event);
+  void menu_help_web_rules(wxCommandEvent& event);
+  void menu_help_web_commands(wxCommandEvent& event);
+  void menu_help_web_socials(wxCommandEvent& event);
+  void menu_help_web_faq(wxCommandEvent& event);
+  void menu_help_web_changes(wxCommandEvent& event);
+  // Opens one of the game's web pages (a menu id 79 to 92) and says so.
+  void open_web_page(int id);
 
   // Break and abort bytes, scroll lock and scrolling, the channel window's
   // scroll state, the command history listing.
@@ -243,6 +278,9 @@ extern int force_transfer_focus;
 // A web address the next tick opens in the browser.
 extern char delayed_url_buffer[1024];
 extern int delayed_url_available;
+
+// The client's version: in the identification line and the About text.
+extern const char* const kess_client_version;
 
 // The game server; the port may be changed by the offline connect command.
 extern const char* connect_address;

@@ -5,7 +5,6 @@
 // real class when that is written (remove the stand-in from this file then).
 #pragma once
 
-#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/window.h>
 
@@ -185,25 +184,4 @@ class kess_channel_window : public kess_placeholder_panel {
   void set_divert_channel(const char* name) { (void)name; }
   void clear_divert_channel() {}
   void display_socket_data(const char* text, int len) { (void)text, (void)len; }
-};
-
-// The exit and disconnect dialogs: built hidden, raised by the exit decision.
-class kess_placeholder_dialog : public wxDialog {
- public:
-  kess_placeholder_dialog(wxWindow* parent, int id, const char* title) : wxDialog(parent, id, title) {}
-};
-class kess_newbie_quit_dialog : public kess_placeholder_dialog {
-  using kess_placeholder_dialog::kess_placeholder_dialog;
-};
-class kess_save_quit_dialog : public kess_placeholder_dialog {
-  using kess_placeholder_dialog::kess_placeholder_dialog;
-};
-class kess_pgm_exit_dialog : public kess_placeholder_dialog {
-  using kess_placeholder_dialog::kess_placeholder_dialog;
-};
-class kess_newbie_disconnect_dialog : public kess_placeholder_dialog {
-  using kess_placeholder_dialog::kess_placeholder_dialog;
-};
-class kess_disconnect_dialog : public kess_placeholder_dialog {
-  using kess_placeholder_dialog::kess_placeholder_dialog;
 };
