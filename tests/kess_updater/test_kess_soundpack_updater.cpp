@@ -132,10 +132,11 @@ TEST_F(SoundpackUpdater, TheThreadInstallsThePackSoonAfterItStarts) {
   // The thread never ends, so it runs in a child process of its own.
   const int result = kess_test::run_in_child([this] {
     if (!kess_client_set_up_config_directory("Embermoor")) return 2;
-    const std::string installed = std::string(kess_client_get_config_directory_path()) + "/soundpack/door.ogg";
+    const std::string pack = std::string(kess_client_get_config_directory_path()) + "/soundpack/";
     if (!kess_soundpack_start_updater_thread()) return 3;
+    // The files arrive one after the other: wait for both.
     for (int i = 0; i < 300; i++) {
-      if (read_file(installed) == "door") return 0;
+      if (read_file(pack + "door.ogg") == "door" && read_file(pack + "music/theme one.ogg") == "theme") return 0;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 1;
