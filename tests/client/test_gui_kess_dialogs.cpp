@@ -221,6 +221,8 @@ TEST_F(ExitDialogs, RaisingAgainKeepsOneWindowCentredOverTheFrame) {
 TEST_F(ExitDialogs, ButtonsSendTheirLinesAndHide) {
   open_connected_frame();
   frame->login_state = 2;
+  // No preference report between the lines the buttons send.
+  frame->prefs_dirty = 0;
   frame->main_display->clear_scrollback();
   struct row {
     wxDialog* dialog;
