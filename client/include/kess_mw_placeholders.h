@@ -11,7 +11,13 @@
 
 #include <string>
 
+#include "kess_direction_buttons.h"
+#include "kess_fkey_manager.h"
+#include "kess_group_display.h"
+#include "kess_hint_buttons.h"
 #include "kess_mw_layout.h"
+#include "kess_status_bar.h"
+#include "kess_status_display.h"
 
 class kess_font;
 
@@ -28,27 +34,6 @@ class kess_placeholder_panel : public wxWindow {
   void reset() {}
 };
 
-class kess_group_display : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int get_ysize() const { return 120; }
-  int member_count() const { return 0; }
-  void set_display_mode(int mode) { display_mode = mode; }
-  int display_mode = 2;
-};
-
-class kess_status_display : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int border_flags = 0;
-  int show_hp = 0, show_experience = 0, show_enemy = 0;
-};
-
-class kess_status_bar : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-};
-
 class kess_automap_display : public kess_placeholder_panel {
  public:
   using kess_placeholder_panel::kess_placeholder_panel;
@@ -63,30 +48,6 @@ class kess_automap_frame : public wxFrame {
   explicit kess_automap_frame(const char* title)
       : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                 wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {}
-};
-
-class kess_direction_buttons : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int get_min_xsize() const { return 108; }
-  int get_min_ysize() const { return 108; }
-  void initial_setup() {}
-  void disable() {}
-};
-
-class kess_hint_buttons : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  void disable_cmd_buttons() {}
-  void enable_disconnected_buttons() {}
-};
-
-class kess_fkey_manager : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int calc_min_xsize(int height) const { return 12 * height; }
-  void enable_buttons(bool on) { enabled = on; }
-  bool enabled = false;
 };
 
 class kess_popup_manager : public kess_placeholder_panel {
