@@ -6,7 +6,6 @@
 #pragma once
 
 #include <wx/dialog.h>
-#include <wx/frame.h>
 #include <wx/window.h>
 
 #include <string>
@@ -47,22 +46,6 @@ class kess_status_display : public kess_placeholder_panel {
 class kess_status_bar : public kess_placeholder_panel {
  public:
   using kess_placeholder_panel::kess_placeholder_panel;
-};
-
-class kess_automap_display : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int get_x_size() const { return 220; }
-  int get_y_size() const { return 220; }
-  int get_cell_size() const { return 11; }
-  void full_clear() {}
-};
-
-class kess_automap_frame : public wxFrame {
- public:
-  explicit kess_automap_frame(const char* title)
-      : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-                wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {}
 };
 
 class kess_direction_buttons : public kess_placeholder_panel {
