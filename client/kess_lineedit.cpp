@@ -33,6 +33,7 @@ wxBEGIN_EVENT_TABLE(kess_line_edit, wxTextCtrl)
   EVT_TEXT_COPY(wxID_ANY, kess_line_edit::copyEvent)
   EVT_TEXT_CUT(wxID_ANY, kess_line_edit::copyEvent)
   EVT_KILL_FOCUS(kess_line_edit::focusLostEvent)
+  EVT_UPDATE_UI(wxID_ANY, kess_line_edit::updateUIEvent)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -232,6 +233,18 @@ void kess_line_edit::mouseWheelEvent(wxMouseEvent& event) {
     main_window->scroll_up(3);
   else
     main_window->scroll_down(3);
+}
+
+// On X11 the toolkit offers any selection in the control to other programs as
+// the PRIMARY selection (middle-click paste), past the copy handlers above. So
+// hidden text never stays selected: a selection made by mouse, key or program
+// is collapsed at the next idle moment, which hands PRIMARY back.
+void kess_line_edit::updateUIEvent(wxUpdateUIEvent& event) {
+  event.Skip();
+  if (!echo_disabled) return;
+  long from = 0, to = 0;
+  GetSelection(&from, &to);
+  if (from != to) SetInsertionPoint(to);
 }
 
 void kess_line_edit::focusLostEvent(wxFocusEvent& event) {

@@ -53,6 +53,7 @@ class kess_line_edit : public wxTextCtrl {
   void keyDownEvent(wxKeyEvent& event);
   void keyUpEvent(wxKeyEvent& event);
   void focusLostEvent(wxFocusEvent& event);
+  void updateUIEvent(wxUpdateUIEvent& event);
 
   // Keyboard map helpers (command_parser_keyboard.cpp).
   const char* get_keypad_command_string(wxKeyEvent& event);

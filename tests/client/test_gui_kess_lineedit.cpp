@@ -234,6 +234,36 @@ TEST_F(LineEdit, HiddenTypingIsSentButNeverShownStoredLoggedOrCopied) {
   EXPECT_EQ(line().GetForegroundColour(), wxColour(255, 255, 255));
 }
 
+// On X11 a selection in a text control is offered to other programs as the
+// PRIMARY selection (middle-click paste) by the toolkit itself: hidden text
+// must never stay selected long enough to be offered.
+TEST_F(LineEdit, HiddenTextNeverStaysSelectedForThePrimarySelection) {
+  frame->disable_local_echo();
+  line().SetValue("hunter2");
+  line().SetSelection(0, 7);
+  kess_test::pump_events(5);
+  long from = 0, to = 0;
+  line().GetSelection(&from, &to);
+  EXPECT_EQ(from, to);
+  wxString primary;
+  wxTheClipboard->UsePrimarySelection(true);
+  if (wxTheClipboard->Open()) {
+    wxTextDataObject data;
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data)) primary = data.GetText();
+    wxTheClipboard->Close();
+  }
+  wxTheClipboard->UsePrimarySelection(false);
+  EXPECT_FALSE(primary.Contains("hunter2")) << primary;
+
+  // With typing shown again, selections work as usual.
+  frame->enable_local_echo();
+  line().SetValue("north");
+  line().SetSelection(0, 5);
+  kess_test::pump_events(5);
+  line().GetSelection(&from, &to);
+  EXPECT_EQ(to - from, 5);
+}
+
 struct key_case {
   const char* what;
   int code;
