@@ -98,7 +98,7 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   status_bar = new kess_status_bar(this, wxID_ANY, "main status bar");
   status_bar->Hide();
 
-  global_automap_frame = new kess_automap_frame("Embermoor Map");
+  global_automap_frame = new kess_automap_frame(this, wxID_ANY, "Embermoor Map");
   automap_display = new kess_automap_display(this, wxID_ANY, "main automap");
   main_display->set_automap_display(automap_display);
   global_automap_display = automap_display;
@@ -157,10 +157,8 @@ kess_mw::~kess_mw() {
     main_window = nullptr;
     mw_constructor_finished = 0;
   }
-  // The floating automap frame has no parent; it goes with the main frame.
-  if (global_automap_frame) {
-    if (automap_display && automap_display->GetParent() == global_automap_frame) automap_display = nullptr;
-    global_automap_frame->Destroy();
+  // The floating automap frame is a child of this frame and goes with it.
+  if (global_automap_frame && global_automap_frame->GetParent() == this) {
     global_automap_frame = nullptr;
     global_automap_display = nullptr;
   }

@@ -11,6 +11,7 @@
 
 #include "buffer.h"
 #include "control_commands.h"
+#include "kess_automap_display.h"
 #include "kess_dialogs.h"
 #include "kess_frame.h"
 #include "kess_lineedit.h"

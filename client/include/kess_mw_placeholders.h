@@ -5,7 +5,6 @@
 // real class when that is written (remove the stand-in from this file then).
 #pragma once
 
-#include <wx/frame.h>
 #include <wx/window.h>
 
 #include <string>
@@ -91,35 +90,6 @@ class kess_status_bar : public kess_placeholder_panel {
   void update_icon_display(const char* text) { (void)text; }
   kess_sky_bar_placeholder sky_bar;
   int last_ping_time = -1;
-};
-
-// The map view inside the automap panel.
-class kess_automap_renderer {
- public:
-  void display_socket_data(const char* data, int length) { (void)data, (void)length; }
-  void walk_fail(const char* data, int length) { (void)data, (void)length; }
-  int exit_mask = 0;
-};
-
-class kess_automap_display : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int get_x_size() const { return 220; }
-  int get_y_size() const { return 220; }
-  int get_cell_size() const { return 11; }
-  void full_clear() {}
-  void set_size(int n) { (void)n; }
-  void set_area_name(const char* text) { (void)text; }
-  void set_combat_mode(const char* data) { (void)data; }
-  void clear_combat_mode(const char* data) { (void)data; }
-  kess_automap_renderer renderer;
-};
-
-class kess_automap_frame : public wxFrame {
- public:
-  explicit kess_automap_frame(const char* title)
-      : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-                wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {}
 };
 
 class kess_direction_buttons : public kess_placeholder_panel {
