@@ -3,13 +3,12 @@
 // size (11), then composing the view once. A walk sends a map per step; this
 // must stay far below one 20 ms tick.
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <string>
 
 #include "../tests/support/automap_message.h"
 #include "kess_automap_renderer.h"
+#include "bench_wx_main.h"
 #include "kess_font.h"
 #include "kess_mw.h"
 
@@ -51,15 +50,4 @@ BENCHMARK(BM_AutomapDecodeAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// Bitmaps and fonts need a running toolkit (and a display).
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) return 1;
-  wxTheApp->CallOnInit();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
-}
+int main(int argc, char** argv) { return kess_bench_main_with_toolkit(argc, argv); }

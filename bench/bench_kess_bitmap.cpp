@@ -1,11 +1,10 @@
 // The hot paths of the terminal and the panels: an 80-character line of glyph
 // text, and an X gradient over a whole terminal-sized bitmap.
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include <string>
 
+#include "bench_wx_main.h"
 #include "kess_font.h"
 
 namespace {
@@ -50,15 +49,4 @@ BENCHMARK(BM_XGradientFullBitmap);
 
 }  // namespace
 
-// Fonts and bitmaps need a running toolkit (and a display).
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) return 1;
-  wxTheApp->CallOnInit();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
-}
+int main(int argc, char** argv) { return kess_bench_main_with_toolkit(argc, argv); }

@@ -2,10 +2,10 @@
 // the floating frame, the pointer and a click that walks through the
 // scripted game server.
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 
 #include <string>
 
+#include "bitmap_pixel.h"
 #include "character_config.h"
 #include "gui_test.h"
 #include "kess_font.h"
@@ -50,18 +50,12 @@ class AutomapPanel : public ::testing::Test {
     panel->repaint_dc(b);
     return b;
   }
-  static kess_color at(const kess_bitmap& b, int x, int y) {
-    kess_color c;
-    int alpha = 0;
-    b.ReadPixel(x, y, &c, &alpha);
-    return c;
-  }
   // Title pixels of pink text (red about twice green) or white text (grey).
   static int count_in_title(const kess_bitmap& b, bool pink) {
     int n = 0;
     for (int x = 1; x < b.GetWidth() - 1; x++) {
       for (int y = 1; y <= 20; y++) {
-        const kess_color c = at(b, x, y);
+        const kess_color c = kess_test::pixel(b, x, y);
         if (c.red < 64) continue;
         n += pink ? (c.green == c.blue && c.red > c.green * 3 / 2) : (c.red == c.green && c.green == c.blue);
       }
@@ -120,23 +114,23 @@ TEST_F(AutomapPanel, TitleFollowsLoginCombatAndAreaName) {
   EXPECT_EQ(panel->area_name.get_length(), 0);
   // Border, separator and the black corners.
   b = drawn();
-  const kess_color border = at(b, 5, 0);
-  EXPECT_EQ(at(b, 0, 5), border);
-  EXPECT_EQ(at(b, 5, 21), border);
-  EXPECT_EQ(at(b, 5, b.GetHeight() - 1), border);
-  EXPECT_EQ(at(b, 0, 0), kess_BLACK);
-  EXPECT_EQ(at(b, b.GetWidth() - 1, b.GetHeight() - 1), kess_BLACK);
+  const kess_color border = kess_test::pixel(b, 5, 0);
+  EXPECT_EQ(kess_test::pixel(b, 0, 5), border);
+  EXPECT_EQ(kess_test::pixel(b, 5, 21), border);
+  EXPECT_EQ(kess_test::pixel(b, 5, b.GetHeight() - 1), border);
+  EXPECT_EQ(kess_test::pixel(b, 0, 0), kess_BLACK);
+  EXPECT_EQ(kess_test::pixel(b, b.GetWidth() - 1, b.GetHeight() - 1), kess_BLACK);
   frame->login_state = 0;
 }
 
 TEST_F(AutomapPanel, FlashAlternatesTheBorderForSixteenFrames) {
   open_frame();
-  const kess_color border = at(drawn(), 5, 0);
+  const kess_color border = kess_test::pixel(drawn(), 5, 0);
   ASSERT_NE(border, kess_WHITE);
   panel->start_newbie_demo_mode_flashing();
   std::string seen;
   for (int tick = 0; tick < 18; tick++) {
-    const kess_color c = at(drawn(), 5, 0);
+    const kess_color c = kess_test::pixel(drawn(), 5, 0);
     seen += c == kess_WHITE ? 'w' : c == kess_BLACK ? 'b' : c == border ? '-' : '?';
     EXPECT_EQ(panel->animation_callback(200), 1);
   }
@@ -209,11 +203,7 @@ TEST_F(AutomapPanel, ClickOnTheMapWalksThroughTheServer) {
   // up corner sends "up" whatever the exits.
   mouse(wxEVT_RIGHT_DOWN, 100, 20);
   mouse(wxEVT_LEFT_DOWN, 100, 100);
-  wxUIActionSimulator sim;
-  const wxPoint corner = view.ClientToScreen(wxPoint(190, 20));
-  sim.MouseMove(corner);
-  kess_test::pump_events(100);
-  sim.MouseClick();
+  mouse(wxEVT_LEFT_DOWN, 190, 20);
   for (int i = 0; i < 100 && !server.wait_received("up\n", 20); i++) {
     tick();
     kess_test::pump_events(20);

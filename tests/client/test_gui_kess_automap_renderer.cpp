@@ -6,6 +6,7 @@
 #include <string>
 
 #include "automap_message.h"
+#include "bitmap_pixel.h"
 #include "character_config.h"
 #include "gui_test.h"
 #include "kess_automap_renderer.h"
@@ -53,12 +54,6 @@ class AutomapRenderer : public ::testing::Test {
     kess_bitmap v(renderer->view_size, renderer->view_size);
     renderer->repaint_dc(v);
     return v;
-  }
-  static kess_color at(const kess_bitmap& b, int x, int y) {
-    kess_color c;
-    int alpha = 0;
-    b.ReadPixel(x, y, &c, &alpha);
-    return c;
   }
   // How many pixels of a rectangle have the colour.
   int count(int x1, int y1, int x2, int y2, const kess_color& colour) {
@@ -171,32 +166,32 @@ TEST_F(AutomapRenderer, ViewShowsTheMapAtItsOffsetWithTheMarker) {
   EXPECT_EQ(renderer->scroll_x, -22);
   const kess_color sample = map_pixel(c_room_probe, c_room_probe);
   kess_bitmap v = view();
-  EXPECT_EQ(at(v, c_room_probe - 27 + 22, c_room_probe - 27), sample);
+  EXPECT_EQ(kess_test::pixel(v, c_room_probe - 27 + 22, c_room_probe - 27), sample);
   while (renderer->map_in_transition()) renderer->periodic_update();
   v = view();
-  EXPECT_EQ(at(v, c_room_probe - 27, c_room_probe - 27), sample);
+  EXPECT_EQ(kess_test::pixel(v, c_room_probe - 27, c_room_probe - 27), sample);
   // Marker on green terrain: red and blue full, green off.
-  EXPECT_EQ(at(v, 100, 95), kess_color(255, 0, 255));
-  EXPECT_EQ(at(v, 100, 96), kess_color(255, 0, 255));
+  EXPECT_EQ(kess_test::pixel(v, 100, 95), kess_color(255, 0, 255));
+  EXPECT_EQ(kess_test::pixel(v, 100, 96), kess_color(255, 0, 255));
 
   renderer->step_counter = 3;  // zoom squares instead of the map
   v = view();
-  EXPECT_EQ(at(v, 67, 67), kess_WHITE);
-  EXPECT_EQ(at(v, 69, 120), kess_WHITE);
-  EXPECT_EQ(at(v, 100, 100), kess_BLACK);
+  EXPECT_EQ(kess_test::pixel(v, 67, 67), kess_WHITE);
+  EXPECT_EQ(kess_test::pixel(v, 69, 120), kess_WHITE);
+  EXPECT_EQ(kess_test::pixel(v, 100, 100), kess_BLACK);
   renderer->step_counter = 0;
 
   frame->login_state = 0;
   show(m.text());
   EXPECT_EQ(map_pixel(c_room_probe, c_room_probe), kess_BLACK);
   v = view();
-  EXPECT_EQ(at(v, 100, 95), kess_BLACK);
+  EXPECT_EQ(kess_test::pixel(v, 100, 95), kess_BLACK);
 }
 
 TEST_F(AutomapRenderer, ExitArrowsShowWhilePointerIsInside) {
   show(kess_test::automap_message().room(11, 11, 1, 0, 9).text());
   renderer->exit_mask = AUTOMAP_EXIT_NORTH | AUTOMAP_EXIT_UP;
-  const kess_color map_only = at(view(), 100, 8);
+  const kess_color map_only = kess_test::pixel(view(), 100, 8);
   renderer->mouse_inside = 1;
   struct Case {
     int hover;
@@ -211,22 +206,22 @@ TEST_F(AutomapRenderer, ExitArrowsShowWhilePointerIsInside) {
   };
   for (const Case& c : cases) {
     renderer->hover_sector = c.hover;
-    EXPECT_EQ(at(view(), c.x, c.y), c.fill) << c.hover << " at " << c.x << ", " << c.y;
+    EXPECT_EQ(kess_test::pixel(view(), c.x, c.y), c.fill) << c.hover << " at " << c.x << ", " << c.y;
   }
   renderer->mouse_inside = 0;
-  EXPECT_EQ(at(view(), 100, 8), map_only);
+  EXPECT_EQ(kess_test::pixel(view(), 100, 8), map_only);
 }
 
 TEST_F(AutomapRenderer, ArrowShape) {
   kess_bitmap b(200, 200);
   b.Clear(kess_color(1, 2, 3));
   renderer->draw_arrow(b, 100, 100, 0, 16, kess_WHITE, kess_color(10, 20, 30));
-  EXPECT_EQ(at(b, 100, 84), kess_WHITE);  // tip
-  EXPECT_EQ(at(b, 84, 100), kess_WHITE);  // barbs
-  EXPECT_EQ(at(b, 116, 100), kess_WHITE);
-  EXPECT_EQ(at(b, 100, 83), kess_BLACK);  // border beyond the tip
-  EXPECT_EQ(at(b, 100, 95), kess_color(10, 20, 30));
-  EXPECT_EQ(at(b, 100, 120), kess_color(1, 2, 3));
+  EXPECT_EQ(kess_test::pixel(b, 100, 84), kess_WHITE);  // tip
+  EXPECT_EQ(kess_test::pixel(b, 84, 100), kess_WHITE);  // barbs
+  EXPECT_EQ(kess_test::pixel(b, 116, 100), kess_WHITE);
+  EXPECT_EQ(kess_test::pixel(b, 100, 83), kess_BLACK);  // border beyond the tip
+  EXPECT_EQ(kess_test::pixel(b, 100, 95), kess_color(10, 20, 30));
+  EXPECT_EQ(kess_test::pixel(b, 100, 120), kess_color(1, 2, 3));
 }
 
 }  // namespace
