@@ -33,8 +33,9 @@ void store_automap_size(int size) {
   if (character_config* c = TConfig::current()) c->automap_size = size;
 }
 
-// A walking command from a click, sent like a line the player typed.
-void send_walk(const char* command) { main_window->socket_send_command(command); }
+// A walking command from a click: a line of the client's own, echoed and
+// sent like a typed one.
+void send_walk(const char* command) { main_window->handle_async_control_command(command, 1, kess_line_origin::client); }
 
 kess_color door_color(int value) { return value == 3 ? door_red : door_green; }
 

@@ -33,9 +33,17 @@ void kess_mw::zoom_out() {
   global_font_resync();
 }
 
-void kess_mw::incr_automap_size() {}
+void kess_mw::incr_automap_size() {
+  automap_display->incr_size();
+  resize();
+  Refresh();
+}
 
-void kess_mw::decr_automap_size() {}
+void kess_mw::decr_automap_size() {
+  automap_display->decr_size();
+  resize();
+  Refresh();
+}
 
 void kess_mw::incr_input_window_size() {
   if (character_config* c = TConfig::current()) c->input_height += 12;

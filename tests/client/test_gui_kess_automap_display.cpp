@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "automap_message.h"
 #include "bitmap_pixel.h"
 #include "character_config.h"
 #include "gui_test.h"
@@ -86,7 +87,7 @@ TEST_F(AutomapPanel, SizeFollowsTheCellSize) {
   panel->set_size(15);
   EXPECT_EQ(panel->get_x_size(), 275);
   EXPECT_EQ(panel->get_y_size(), 296);
-  panel->decr_size();
+  frame->decr_automap_size();
   EXPECT_EQ(panel->get_cell_size(), 13);
   EXPECT_EQ(panel->renderer.GetRect(), wxRect(1, 22, 13 * 18 + 3, 13 * 18 + 3));
 }
@@ -176,6 +177,25 @@ TEST_F(AutomapPanel, PointerIsFollowedAlsoWhileLoggedOut) {
   mouse(wxEVT_LEAVE_WINDOW, 300, 100);
   EXPECT_EQ(view.mouse_inside, 0);
   EXPECT_EQ(view.hover_sector, 0);
+  frame->login_state = 0;
+}
+
+TEST_F(AutomapPanel, ServerTagsReachThePanel) {
+  open_frame();
+  frame->login_state = 2;
+  const std::string map = kess_test::automap_message().room(11, 11, 3, 0, 9).text('A');
+  const std::string stream = ";sareaname;Dark Forest;eareaname;;scombat;;ecombat;;smap;" + map + ";emap;";
+  frame->process_socket_data(stream.c_str(), static_cast<int>(stream.size()));
+  EXPECT_STREQ(panel->area_name.get_text(), "Dark Forest");
+  EXPECT_EQ(panel->combat, 1);
+  kess_automap_renderer& view = panel->renderer;
+  EXPECT_EQ(view.grid[11][11].seed, 9);
+  EXPECT_EQ(view.scroll_y, 22);
+  while (view.animating) panel->animation_callback(20);
+  const std::string more = ";sncombat;;encombat;;swalkfail;2;ewalkfail;";
+  frame->process_socket_data(more.c_str(), static_cast<int>(more.size()));
+  EXPECT_EQ(panel->combat, 0);
+  EXPECT_EQ(view.scroll_y, 7);
   frame->login_state = 0;
 }
 
