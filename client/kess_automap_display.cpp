@@ -4,11 +4,13 @@
 
 #include "kess_font.h"
 #include "kess_mw.h"
+#include "kess_themes.h"
 
 namespace {
 
-// The border in the button theme's first colour.
-kess_color border_colour() { return kess_color(80, 96, 160); }
+// The border in the button theme's first colour (a blue-grey before the
+// first theme is set).
+kess_color border_colour() { return current_button_theme ? current_button_theme[0] : kess_color(80, 96, 160); }
 
 }  // namespace
 

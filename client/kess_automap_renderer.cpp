@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "character_config.h"
+#include "kess_audio_objects.h"
 #include "kess_debug_log.h"
 #include "kess_font.h"
 #include "kess_mw.h"
@@ -94,8 +95,9 @@ void kess_automap_renderer::incr_size() { set_size(cell_size + 2); }
 
 void kess_automap_renderer::decr_size() { set_size(cell_size - 2); }
 
-// The one place a failed walk makes its sound.
-void kess_automap_renderer::start_wall_bump() {}
+// The one place a failed walk makes its sound: the bump plays and frees
+// itself, and is discarded at once while sound output is off.
+void kess_automap_renderer::start_wall_bump() { new kess_audio_wall_bump; }
 
 bool kess_automap_renderer::known(int x, int y) const {
   return x >= 0 && y >= 0 && x < automap_grid_size && y < automap_grid_size && grid[x][y].seed != 0;

@@ -8,10 +8,7 @@
 
 // Stand-ins for the keyboard operations of the menus' family until the menus
 // are written: each does the plain effect on the current character's record.
-void kess_mw::toggle_automap_display() {
-  const character_config* c = TConfig::current();
-  set_automap_display_enable(c ? !c->automap_display : 1);
-}
+void kess_mw::toggle_automap_display() { set_automap_display_enable(!TConfig::GetAutomapEnable()); }
 
 void kess_mw::zoom_in() {
   if (!global_font) return;

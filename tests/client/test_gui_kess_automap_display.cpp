@@ -9,6 +9,7 @@
 #include "bitmap_pixel.h"
 #include "character_config.h"
 #include "gui_test.h"
+#include "kess_themes.h"
 #include "kess_font.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
@@ -122,6 +123,18 @@ TEST_F(AutomapPanel, TitleFollowsLoginCombatAndAreaName) {
   EXPECT_EQ(kess_test::pixel(b, 0, 0), kess_BLACK);
   EXPECT_EQ(kess_test::pixel(b, b.GetWidth() - 1, b.GetHeight() - 1), kess_BLACK);
   frame->login_state = 0;
+}
+
+TEST_F(AutomapPanel, BorderTakesTheButtonThemesFirstColour) {
+  open_frame();
+  kess_color* const saved = current_button_theme;
+  kess_color theme[kess_button_theme_slots];
+  theme[0] = kess_color(12, 200, 34);
+  current_button_theme = theme;
+  const kess_bitmap b = drawn();
+  current_button_theme = saved;
+  EXPECT_EQ(kess_test::pixel(b, 5, 0), theme[0]);
+  EXPECT_EQ(kess_test::pixel(b, 5, 21), theme[0]);
 }
 
 TEST_F(AutomapPanel, FlashAlternatesTheBorderForSixteenFrames) {

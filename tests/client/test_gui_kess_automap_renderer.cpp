@@ -12,6 +12,7 @@
 #include "kess_automap_renderer.h"
 #include "kess_font.h"
 #include "kess_mw.h"
+#include "sound/audio_test_output.h"
 #include "tconfig.h"
 #include "temp_home.h"
 
@@ -222,6 +223,20 @@ TEST_F(AutomapRenderer, ArrowShape) {
   EXPECT_EQ(kess_test::pixel(b, 100, 83), kess_BLACK);  // border beyond the tip
   EXPECT_EQ(kess_test::pixel(b, 100, 95), kess_color(10, 20, 30));
   EXPECT_EQ(kess_test::pixel(b, 100, 120), kess_color(1, 2, 3));
+}
+
+// A failed walk bumps with a sound; a walkfail that is ignored makes none.
+TEST_F(AutomapRenderer, FailedWalkPlaysTheWallBump) {
+  kess_test::audio_output output;
+  show(kess_test::automap_message().room(11, 11, 3, 0, 9).text('A'));
+  for (int i = 0; i < 1000 && renderer->animating; i++) renderer->periodic_update();
+  ASSERT_EQ(renderer->map_in_transition(), 0);
+  renderer->walk_fail("9", 1);
+  EXPECT_EQ(output.pull_until_silent().size(), 0u);
+  renderer->walk_fail("2", 1);
+  EXPECT_EQ(output.pull_until_silent().size(), 661u);
+  renderer->walk_fail("2", 1);  // still springing back
+  EXPECT_EQ(output.pull_until_silent().size(), 0u);
 }
 
 }  // namespace
