@@ -1,5 +1,5 @@
 // The terminal's text road and drawing:
-//  - a recorded-style stream of coloured lines through the stream parser into
+//  - the generated stream of 400,000 coloured lines (54 MB) through the stream parser into
 //    the main display in 10000-byte blocks (MB/s), and the resident memory per
 //    stored line afterwards;
 //  - re-wrapping 100,000 stored lines to a new width;
@@ -20,6 +20,7 @@
 #include "kess_font.h"
 #include "kess_main_window.h"
 #include "socket_protocol.h"
+#include "text_stream_gen.h"
 
 namespace {
 
@@ -34,25 +35,12 @@ long resident_bytes() {
   return pages_resident * sysconf(_SC_PAGESIZE);
 }
 
-// About 130 bytes per line with several colour changes.
+// The generated stream: about 135 bytes per line on the wire, 3 to 9 colour
+// changes per line (tools/text_stream_gen.h).
 std::string coloured_stream(int lines) {
-  static const char* const colours[] = {"\x1b[31m", "\x1b[32m", "\x1b[33m", "\x1b[1m", "\x1b[34m", "\x1b[0m",
-                                        "\x1b[36m", "\x1b[2m", "\x1b[35m", "\x1b[37m"};
-  static const char* const words[] = {"ember", "moor", "the", "guard", "watches", "a", "road", "of", "ash",
-                                      "lantern", "north", "gate", "cold", "wind", "market"};
   std::string out;
-  out.reserve(static_cast<size_t>(lines) * 132);
-  unsigned seed = 12345;
-  for (int i = 0; i < lines; i++) {
-    const size_t start = out.size();
-    while (out.size() - start < 124) {
-      seed = seed * 1103515245u + 12345u;
-      if ((seed >> 16) % 5 == 0) out += colours[(seed >> 8) % 10];
-      out += words[(seed >> 20) % 15];
-      out += ' ';
-    }
-    out += "\r\n";
-  }
+  out.reserve(static_cast<size_t>(lines) * 140);
+  kess_stream_gen::generate(lines, &out);
   return out;
 }
 

@@ -9,7 +9,6 @@
 #include "kess_font.h"
 #include "kess_mw.h"
 #include "kess_random.h"
-#include "kess_wx_unicode.h"
 
 namespace {
 
@@ -28,15 +27,6 @@ kess_color background_for(int attributes) {
 constexpr int rerender_piece = 512;
 
 }  // namespace
-
-void delete_render_list(kess_render_list** head) {
-  if (!head) return;
-  while (*head) {
-    kess_render_list* next = (*head)->next;
-    delete *head;
-    *head = next;
-  }
-}
 
 kess_ansi_scrollbar::kess_ansi_scrollbar(wxWindow* parent, int id, const wxString& name)
     : wxScrollBar(parent, id, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator, name) {
@@ -62,8 +52,8 @@ kess_ansi_display::kess_ansi_display(wxWindow* parent, int id, const wxString& n
       scrolling_unlocked(1),
       never_lock(0),
       scroll_position(0),
-      render_head(nullptr),
-      render_tail(&render_head),
+      style_cache{},
+      pending_start(0),
       pending_color{0, 0, 0},
       latest_color{0, 0, 0},
       border_frame_painted(-1) {
@@ -89,7 +79,6 @@ void (*kess_ansi_display::deleted_hook)(kess_ansi_display*) = nullptr;
 kess_ansi_display::~kess_ansi_display() {
   if (deleted_hook) deleted_hook(this);
   if (text) text->owner = nullptr;
-  delete_render_list(&render_head);
 }
 
 void kess_ansi_display::repaint_all() {
@@ -192,14 +181,12 @@ void kess_ansi_display::display_socket_data(const char* data, int length) {
   if (length <= 0 || !data) return;
   display_changed = 1;
   parser.parse(data, length, *this);
+  // The segment is flushed at the end of the data also when it is empty: an
+  // empty append still ends the dropping of leading newlines after a clear.
+  flush_segment("", 0);
 }
 
-void kess_ansi_display::ansi_text(const char* segment, int length) {
-  char copy[kess_ansi_parser::segment_size + 1];
-  std::memcpy(copy, segment, static_cast<size_t>(length));
-  copy[length] = 0;
-  flush_segment(copy);
-}
+void kess_ansi_display::ansi_text(const char* segment, int length) { flush_segment(segment, length); }
 
 void kess_ansi_display::ansi_line_end() { process_ansi_color(); }
 
@@ -239,24 +226,30 @@ void kess_ansi_display::process_ansi_code(char code) {
 }
 
 // Records a segment, shows it unless suspended and feeds the trigger line.
-void kess_ansi_display::flush_segment(const char* segment) {
-  rerender_save_string(segment);
-  if (!updates_suspended) text->AppendRawText(segment);
+// The text control refers to the recorded bytes instead of copying them.
+void kess_ansi_display::flush_segment(const char* segment, int length) {
+  const char* kept = save_text(segment, length);
+  if (!updates_suspended) {
+    if (kept)
+      text->append_shared(kept, length, render_pool());
+    else
+      text->append_shared(segment, length, nullptr);
+  }
   if (trigger_disable) return;
   trigger_disable = 1;
-  for (const char* p = segment; *p; p++) {
-    if (*p == '\n') {
+  for (int i = 0; i < length; i++) {
+    if (segment[i] == '\n') {
       single_line_trigger(trigger_line);
       trigger_line.clear();
     } else {
-      trigger_line.add_char(*p);
+      trigger_line.add_char(segment[i]);
     }
   }
   trigger_disable = 0;
 }
 
 void kess_ansi_display::write(const char* t) {
-  if (t) flush_segment(t);
+  if (t) flush_segment(t, static_cast<int>(std::strlen(t)));
 }
 
 void kess_ansi_display::write_direct(const char* t) {
@@ -333,54 +326,74 @@ void kess_ansi_display::process_ansi_color() {
 
 // ------------------------------------------------------------------ render list
 
+const std::shared_ptr<const kess_text_pool>& kess_ansi_display::render_pool() {
+  if (shared_pool.get() != render_text.pool().get()) shared_pool = render_text.pool();
+  return shared_pool;
+}
+
+uint32_t kess_ansi_display::style_index(const run_color& c) {
+  const unsigned hash = (unsigned(c.rgb) * 2654435761u ^ unsigned(c.attributes) * 40503u ^ unsigned(c.color_code)) % 64;
+  const uint32_t cached = style_cache[hash];
+  if (cached < render_styles.size() && render_styles[cached] == c) return cached;
+  uint32_t index = 0;
+  while (index < render_styles.size() && !(render_styles[index] == c)) index++;
+  // The index has 24 bits; the client uses a few dozen colours.
+  if (index == render_styles.size()) {
+    if (index >= (1u << 24)) return index - 1;
+    render_styles.push_back(c);
+  }
+  style_cache[hash] = index;
+  return index;
+}
+
+kess_render_run kess_ansi_display::get_render_run(size_t index) const {
+  const uint64_t mask = (uint64_t(1) << 40) - 1;
+  const uint64_t node = render_nodes[index];
+  const uint64_t to = index + 1 < render_nodes.size() ? render_nodes[index + 1] & mask : pending_start;
+  const run_color& c = render_styles[size_t(node >> 40)];
+  return kess_render_run{node & mask, to, rgb_color(c.rgb), c.attributes, c.color_code};
+}
+
 void kess_ansi_display::rerender_save_color(int rgb, int code, int attr) {
   latest_color = run_color{attr, code, rgb};
-  if (pending_run.empty()) pending_color = latest_color;
+  if (render_text.size() == pending_start) pending_color = latest_color;
+}
+
+const char* kess_ansi_display::save_text(const char* t, int length) {
+  if (!t || length <= 0) return nullptr;
+  if (latest_color.attributes != pending_color.attributes || latest_color.rgb != pending_color.rgb) rerender_flush();
+  return render_text.append(t, static_cast<size_t>(length));
 }
 
 void kess_ansi_display::rerender_save_string(const char* t) {
-  if (!t || !*t) return;
-  if (latest_color.attributes != pending_color.attributes || latest_color.rgb != pending_color.rgb) rerender_flush();
-  pending_run += wxString::From8BitData(t);  // each byte widened to one character
+  if (t) save_text(t, static_cast<int>(std::strlen(t)));
 }
 
 void kess_ansi_display::rerender_flush() {
-  if (pending_run.empty()) {
+  if (render_text.size() == pending_start) {
     KESS_LOG(2, "kess_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
     return;
   }
-  kess_render_list* node = new kess_render_list;
-  node->text.swap(pending_run);
-  node->color = rgb_color(pending_color.rgb);
-  node->attributes = pending_color.attributes;
-  node->color_code = pending_color.color_code;
-  *render_tail = node;
-  render_tail = &node->next;
-  pending_run.clear();
+  render_nodes.push_back((uint64_t(style_index(pending_color)) << 40) | pending_start);
+  pending_start = render_text.size();
   pending_color = latest_color;
 }
 
 void kess_ansi_display::rerender() {
-  if (!pending_run.empty()) rerender_flush();
+  if (render_text.size() != pending_start) rerender_flush();
   text->Clear();
-  wxString converted;
-  for (const kess_render_list* node = render_head; node; node = node->next) {
-    text->SetTextColor(node->color, background_for(node->attributes));
-    converted.clear();
-    wx_utf8_buffer_print(node->text, converted);
-    const wxScopedCharBuffer bytes = converted.ToAscii();
-    // Every character of a long run is kept: it goes back in pieces.
-    const char* p = bytes.data();
-    size_t left = bytes.length();
-    char piece[rerender_piece + 1];
-    while (left > 0) {
-      const size_t n = left < rerender_piece ? left : rerender_piece;
-      std::memcpy(piece, p, n);
-      piece[n] = 0;
-      text->AppendRawText(piece);
-      p += n;
-      left -= n;
-    }
+  // The recorded bytes go back as they came, in pieces short enough that tab
+  // expansion always fits one append, so the view shows exactly what it did.
+  const std::shared_ptr<const kess_text_pool>& pool = render_pool();
+  for (size_t i = 0; i < render_nodes.size(); i++) {
+    const kess_render_run run = get_render_run(i);
+    text->SetTextColor(run.color, background_for(run.attributes));
+    render_text.for_each_piece(run.from, run.to, [&](const char* bytes, size_t n) {
+      for (size_t at = 0; at < n; at += rerender_piece) {
+        const size_t piece = n - at < size_t(rerender_piece) ? n - at : size_t(rerender_piece);
+        text->append_shared(bytes + at, static_cast<int>(piece), pool);
+      }
+    });
   }
   // The rebuilt view carries on in the current colour.
   resync_colors();
@@ -388,9 +401,10 @@ void kess_ansi_display::rerender() {
 }
 
 void kess_ansi_display::clear_scrollback() {
-  if (!pending_run.empty()) rerender_flush();
-  delete_render_list(&render_head);
-  render_tail = &render_head;
+  if (render_text.size() != pending_start) rerender_flush();
+  render_nodes.clear();
+  render_text.clear();
+  pending_start = 0;
   if (!updates_suspended) text->Clear();
   pending_color = run_color{0, 0, 0};
   attributes = 0;
@@ -558,11 +572,11 @@ void kess_ansi_display::generate_debug_fill_data() {
   char summary[128];
   std::snprintf(summary, sizeof summary, "%ld characters written (%ld kb).\n", characters, characters / 1000);
   text->AppendRawText(summary);
-  long entries = 0;
-  for (const kess_render_list* n = render_head; n; n = n->next) entries++;
-  std::printf("size of kess_textctrl_chunk %5d\n", static_cast<int>(sizeof(kess_textctrl_chunk)));
-  std::printf("size of kess_textctrl_line  %5d\n", static_cast<int>(sizeof(kess_textctrl_line)));
+  // The records behind a run, a line and a render list entry are one
+  // 64-bit index entry each.
+  std::printf("size of kess_textctrl_chunk %5d\n", static_cast<int>(sizeof(uint64_t)));
+  std::printf("size of kess_textctrl_line  %5d\n", static_cast<int>(sizeof(uint64_t)));
   std::printf("size of wxString            %5d\n", static_cast<int>(sizeof(wxString)));
-  std::printf("size of kess_render_list    %5d\n", static_cast<int>(sizeof(kess_render_list)));
-  std::printf("entries in render list   %8ld\n", entries);
+  std::printf("size of kess_render_list    %5d\n", static_cast<int>(sizeof(uint64_t)));
+  std::printf("entries in render list   %8ld\n", static_cast<long>(render_nodes.size()));
 }

@@ -3,6 +3,8 @@
 // clear, whole, whatever the window's size or wrapping.
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "kess_ansi_display.h"
 #include "kess_ansi_palette.h"
@@ -32,26 +34,47 @@ const char* html_color_class(int color_code, int attributes) {
   return "bogus";
 }
 
-// A run's text as the 8-bit text the client shows, in one piece.
-void write_run(std::FILE* f, const wxString& text, wxString& scratch, bool html) {
-  scratch.clear();
-  wx_utf8_buffer_print(text, scratch);
-  const wxScopedCharBuffer bytes = scratch.ToAscii();
-  if (!html) {
-    std::fwrite(bytes.data(), 1, bytes.length(), f);
-    return;
-  }
-  for (size_t i = 0; i < bytes.length(); i++) {
-    const char c = bytes.data()[i];
-    if (c == '&')
-      std::fputs("&amp;", f);
-    else if (c == '<')
-      std::fputs("&lt;", f);
-    else if (c == '>')
-      std::fputs("&gt;", f);
-    else
-      std::fputc(c, f);
-  }
+// What each byte of recorded text is written as: the byte taken as the
+// character of the same number, reduced to plain 8-bit text by the client's
+// wide-text conversion ("e" for 0xE9, "EU" for 0x80, "[127]" for DEL).
+const std::string* byte_texts() {
+  static const std::vector<std::string> table = [] {
+    std::vector<std::string> t(256);
+    for (int b = 1; b < 256; b++) {
+      wxString converted;
+      wx_utf8_buffer_print(wxString(wxUniChar(b)), converted);
+      t[size_t(b)] = std::string(converted.ToAscii());
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+// A run's text as the 8-bit text the client shows.
+void write_run(std::FILE* f, const kess_text_stream& text, const kess_render_run& run, bool html) {
+  const std::string* texts = byte_texts();
+  std::string out;
+  text.for_each_piece(run.from, run.to, [&](const char* bytes, size_t n) {
+    out.clear();
+    for (size_t i = 0; i < n; i++) {
+      const unsigned char b = static_cast<unsigned char>(bytes[i]);
+      if (b >= 32 && b < 127 && !(html && (b == '&' || b == '<' || b == '>'))) {
+        out += char(b);
+        continue;
+      }
+      for (const char c : texts[b]) {
+        if (html && c == '&')
+          out += "&amp;";
+        else if (html && c == '<')
+          out += "&lt;";
+        else if (html && c == '>')
+          out += "&gt;";
+        else
+          out += c;
+      }
+    }
+    std::fwrite(out.data(), 1, out.size(), f);
+  });
 }
 
 }  // namespace
@@ -59,7 +82,7 @@ void write_run(std::FILE* f, const wxString& text, wxString& scratch, bool html)
 void kess_ansi_display::render_html_to_file(std::FILE* f) { render_html_to_file(f, std::time(nullptr)); }
 
 void kess_ansi_display::render_html_to_file(std::FILE* f, std::time_t when) {
-  if (!pending_run.empty()) rerender_flush();
+  if (render_text.size() != pending_start) rerender_flush();
   const char* stamp = std::ctime(&when);
   std::fputs("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n", f);
   std::fprintf(f, "<html>\n<head>\n<title>Embermoor Logfile - %s</title>\n", stamp ? stamp : "");
@@ -78,17 +101,16 @@ void kess_ansi_display::render_html_to_file(std::FILE* f, std::time_t when) {
   };
   for (int i = 0; i < 21; i++) std::fprintf(f, style_lines[i], unsigned(ansi_color_default[i]));
   std::fputs("</style>\n</head>\n<body><pre><tt>\n", f);
-  wxString scratch;
-  for (const kess_render_list* node = render_head; node; node = node->next) {
-    std::fprintf(f, "<span class=\"%s\">", html_color_class(node->color_code, node->attributes));
-    write_run(f, node->text, scratch, true);
+  for (size_t i = 0; i < render_nodes.size(); i++) {
+    const kess_render_run run = get_render_run(i);
+    std::fprintf(f, "<span class=\"%s\">", html_color_class(run.color_code, run.attributes));
+    write_run(f, render_text, run, true);
     std::fputs("</span>", f);
   }
   std::fputs("\n</tt></pre></body>\n</html>\n", f);
 }
 
 void kess_ansi_display::render_text_to_file(std::FILE* f) {
-  if (!pending_run.empty()) rerender_flush();
-  wxString scratch;
-  for (const kess_render_list* node = render_head; node; node = node->next) write_run(f, node->text, scratch, false);
+  if (render_text.size() != pending_start) rerender_flush();
+  for (size_t i = 0; i < render_nodes.size(); i++) write_run(f, render_text, get_render_run(i), false);
 }

@@ -138,69 +138,68 @@ void kess_textctrl::repaint_dc(kess_bitmap& b) {
   }
 }
 
-int kess_textctrl::render_selected_chunk(kess_bitmap& b, const kess_textctrl_chunk* colour, const char* text, int y,
+int kess_textctrl::render_piece(kess_bitmap& b, const kess_color& colour, const char* t, int length, int y, int x,
+                                bool selected) {
+  if (length <= 0) return x;
+  scratch.assign(t, static_cast<size_t>(length));
+  if (selected)
+    b.RenderText(font, scratch.c_str(), x, y, colour, selected_background_color);
+  else
+    b.RenderTextTransparent(font, scratch.c_str(), x, y, colour);
+  return x + calc_text_size(t, length);
+}
+
+int kess_textctrl::render_selected_chunk(kess_bitmap& b, const kess_color& colour, const char* t, int length, int y,
                                          int x) {
-  b.RenderText(font, text, x, y, colour->color, selected_background_color);
-  return x + calc_chunk_size(text);
+  return render_piece(b, colour, t, length, y, x, true);
 }
 
-int kess_textctrl::render_unselected_chunk(kess_bitmap& b, const kess_textctrl_chunk* colour, const char* text, int y,
-                                           int x) {
-  b.RenderTextTransparent(font, text, x, y, colour->color);
-  return x + calc_chunk_size(text);
+int kess_textctrl::render_unselected_chunk(kess_bitmap& b, const kess_color& colour, const char* t, int length,
+                                           int y, int x) {
+  return render_piece(b, colour, t, length, y, x, false);
 }
 
-// Draws the runs from `first` (whose first character has the line offset
-// `offset`) at x; the characters with offsets from..to are selected.
-void kess_textctrl::render_with_selection(kess_bitmap& b, const kess_textctrl_chunk* first, int y, int x,
-                                          int offset, int from, int to) {
-  std::string piece;
-  for (const kess_textctrl_chunk* c = first; c; c = c->next) {
-    const int length = static_cast<int>(std::strlen(c->text));
+// Draws the runs of a line at x, the first character having the line offset
+// `offset`; the characters with offsets from..to are selected.
+void kess_textctrl::render_with_selection(kess_bitmap& b, int line, int y, int x, int offset, int from, int to) {
+  for_each_run(line, [&](const kess_textctrl_run& r) {
     const int a = from > offset ? from : offset;
-    const int z = to < offset + length - 1 ? to : offset + length - 1;
+    const int z = to < offset + r.length - 1 ? to : offset + r.length - 1;
     if (a > z) {
-      x = render_unselected_chunk(b, c, c->text, y, x);
+      x = render_unselected_chunk(b, r.color, r.text, r.length, y, x);
     } else {
-      piece.assign(c->text, static_cast<size_t>(a - offset));
-      if (!piece.empty()) x = render_unselected_chunk(b, c, piece.c_str(), y, x);
-      piece.assign(c->text + (a - offset), static_cast<size_t>(z - a + 1));
-      x = render_selected_chunk(b, c, piece.c_str(), y, x);
-      piece.assign(c->text + (z - offset + 1));
-      if (!piece.empty()) x = render_unselected_chunk(b, c, piece.c_str(), y, x);
+      x = render_unselected_chunk(b, r.color, r.text, a - offset, y, x);
+      x = render_selected_chunk(b, r.color, r.text + (a - offset), z - a + 1, y, x);
+      x = render_unselected_chunk(b, r.color, r.text + (z - offset + 1), r.length - (z - offset + 1), y, x);
     }
-    offset += length;
-  }
+    offset += r.length;
+  });
 }
 
-void kess_textctrl::render_partially_selected_ns_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y) {
-  render_with_selection(b, first, y, 1, 0, selection_start_offset, INT_MAX);
+void kess_textctrl::render_partially_selected_ns_line(kess_bitmap& b, int line, int y) {
+  render_with_selection(b, line, y, 1, 0, selection_start_offset, INT_MAX);
 }
 
-void kess_textctrl::render_partially_selected_sn_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y, int x,
-                                                      int first_offset) {
-  render_with_selection(b, first, y, x, first_offset, 0, selection_end_offset);
+void kess_textctrl::render_partially_selected_sn_line(kess_bitmap& b, int line, int y, int x, int first_offset) {
+  render_with_selection(b, line, y, x, first_offset, 0, selection_end_offset);
 }
 
-void kess_textctrl::render_partially_selected_nsn_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y) {
-  render_with_selection(b, first, y, 1, 0, selection_start_offset, selection_end_offset);
+void kess_textctrl::render_partially_selected_nsn_line(kess_bitmap& b, int line, int y) {
+  render_with_selection(b, line, y, 1, 0, selection_start_offset, selection_end_offset);
 }
 
 void kess_textctrl::render_line(kess_bitmap& b, int i, int y) {
-  const kess_textctrl_line* line = get_line(i);
-  if (!line || !font) return;
+  if (!has_line(i) || !font) return;
   if (!selection_active || i < selection_start_line || i > selection_end_line) {
-    int x = 1;
-    for (const kess_textctrl_chunk* c = line->head; c; c = c->next) x = render_unselected_chunk(b, c, c->text, y, x);
+    render_with_selection(b, i, y, 1, 0, INT_MAX, INT_MIN);
   } else if (i == selection_start_line && i == selection_end_line) {
-    render_partially_selected_nsn_line(b, line->head, y);
+    render_partially_selected_nsn_line(b, i, y);
   } else if (i == selection_start_line) {
-    render_partially_selected_ns_line(b, line->head, y);
+    render_partially_selected_ns_line(b, i, y);
   } else if (i == selection_end_line) {
-    render_partially_selected_sn_line(b, line->head, y, 1, 0);
+    render_partially_selected_sn_line(b, i, y, 1, 0);
   } else {
-    int x = 1;
-    for (const kess_textctrl_chunk* c = line->head; c; c = c->next) x = render_selected_chunk(b, c, c->text, y, x);
+    render_with_selection(b, i, y, 1, 0, 0, INT_MAX);
   }
 }
 
@@ -225,40 +224,32 @@ void kess_textctrl::translate_xy_to_line_and_offset(int x, int y, int* line_out,
   if (line > get_last_line()) line = get_last_line();
   if (line < 0) line = 0;
 
-  const kess_textctrl_line* l = get_line(line);
-  if (!l) {
+  if (!has_line(line)) {
     if (line != 0) KESS_LOG(2, "Error in kess_textctrl::translate_xy_to_line_and_offset(), null line %d\n", line);
     *line_out = get_last_line();
     *offset_out = 0;
     return;
   }
   const int target = x > 0 ? x : 0;
+  const std::string whole = get_line_text(line);
   int sum = 0, offset = 0;
-  for (const kess_textctrl_chunk* c = l->head; c; c = c->next)
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(c->text); *p; p++, offset++) {
-      sum += get_character_width(*p);
-      if (sum >= target) {
-        *line_out = line;
-        *offset_out = offset;
-        return;
-      }
-    }
+  for (const unsigned char c : whole) {
+    sum += get_character_width(c);
+    if (sum >= target) break;
+    offset++;
+  }
   *line_out = line;
   *offset_out = offset;
 }
 
 int kess_textctrl::get_char_from_line_and_offset(int line, int offset) {
-  const kess_textctrl_line* l = get_line(line);
-  if (!l) {
+  if (!has_line(line)) {
     KESS_LOG(2, "Error in get_char_from_line_and_offset(), null line %d.\n", line);
     return 'x';
   }
-  int remaining = offset;
-  for (const kess_textctrl_chunk* c = l->head; c; c = c->next) {
-    const int length = static_cast<int>(std::strlen(c->text));
-    if (remaining < length) return static_cast<unsigned char>(c->text[remaining]);
-    remaining -= length;
-  }
+  const std::string whole = get_line_text(line);
+  if (offset >= 0 && size_t(offset) < whole.size()) return static_cast<unsigned char>(whole[size_t(offset)]);
+  const int remaining = offset - static_cast<int>(whole.size());
   KESS_LOG(2, "Error in get_char_from_line_and_offset(), remaining offset was %d for line %d.\n", remaining, line);
   return 'x';
 }
@@ -293,8 +284,7 @@ void kess_textctrl::copy_selection_to_clipboard() {
   {
     std::lock_guard<std::mutex> guard(lock);
     for (int i = selection_start_line; i <= selection_end_line; i++) {
-      const kess_textctrl_line* line = get_line(i);
-      if (!line || i > get_last_line()) {
+      if (!has_line(i)) {
         KESS_LOG(2, "Error in copy_selection_to_clipboard(), line %d NULL.\n", i);
         return;
       }
@@ -306,7 +296,7 @@ void kess_textctrl::copy_selection_to_clipboard() {
         count = n > 0 ? static_cast<size_t>(n) : 0;
       }
       if (from < whole.size()) text += whole.substr(from, count);
-      if (i != selection_end_line && line->ended) text += '\n';
+      if (i != selection_end_line && line_ended(i)) text += '\n';
     }
   }
   wxString clip = wxString::FromAscii(text.c_str());
@@ -321,13 +311,12 @@ void kess_textctrl::mouse_sync_and_copy_selection() {
 
 int kess_textctrl::url_clicked_on(int line, int offset) {
   if (!terminal_pref(&character_config::url_hotlinking, 1)) return 0;
-  const kess_textctrl_line* l = get_line(line);
-  if (!l) {
+  if (!has_line(line)) {
     if (line != 0) KESS_LOG(2, "Error in url_clicked_on(), null line %d.\n", line);
     return 0;
   }
   Buffer joined;
-  for (const kess_textctrl_chunk* c = l->head; c; c = c->next) joined.add(c->text);
+  joined.add(get_line_text(line).c_str());
   Buffer url;
   int first = 0, last = 0;
   if (!kess_extract_url_from_string(url, joined.get_text(), offset, &first, &last)) return 0;

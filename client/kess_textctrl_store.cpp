@@ -1,28 +1,11 @@
-// Scrollback storage: raw chunks, display lines, byte mapping and wrapping.
+// Scrollback storage: the text stream, colour changes, line starts, byte
+// mapping and wrapping.
 #include "kess_textctrl_store.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "buffer.h"
 #include "kess_debug_log.h"
-#include "kess_memory_pool.h"
-#include "kess_string.h"
-
-namespace {
-
-kess_memory_pool<kess_textctrl_chunk> kess_textctrl_chunk_pool("class kess_textctrl_chunk", 0x40000);
-
-// A heap copy of the first length bytes of text.
-char* copy_text(const char* text, int length) {
-  char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-  if (!copy) std::abort();
-  std::memcpy(copy, text, static_cast<size_t>(length));
-  copy[length] = 0;
-  return copy;
-}
-
-}  // namespace
 
 // Rows are the high nibble 8..F of the byte, columns the low nibble.
 const char eascii_lookup_table[128] = {
@@ -36,30 +19,6 @@ const char eascii_lookup_table[128] = {
     'o', 'n', 'o', 'o', 'o', 'o', 'o', '/', 'o', 'u', 'u', 'u', 'u', 'y', 'p', 'y',    //
 };
 
-void* kess_textctrl_chunk::operator new(std::size_t) { return kess_textctrl_chunk_pool.allocate(); }
-
-void kess_textctrl_chunk::operator delete(void* object) {
-  kess_textctrl_chunk_pool.release(static_cast<kess_textctrl_chunk*>(object));
-}
-
-void kess_textctrl_free_chunk(kess_textctrl_chunk* chunk) {
-  const char* text = chunk->text;
-  kess_string_free(&text);
-  delete chunk;
-}
-
-void kess_textctrl_line::free_runs() {
-  kess_textctrl_chunk* c = head;
-  while (c) {
-    kess_textctrl_chunk* next = c->next;
-    kess_textctrl_free_chunk(c);
-    c = next;
-  }
-  head = nullptr;
-  tail = &head;
-  width = 0;
-  ended = 0;
-}
 
 kess_textctrl_store::kess_textctrl_store()
     : text_color(kess_WHITE),
@@ -71,23 +30,24 @@ kess_textctrl_store::kess_textctrl_store()
       char_widths{},
       view_width(0),
       view_height(0),
-      raw_head(nullptr),
-      raw_tail(&raw_head),
+      fill{},
       last_line(0),
-      highest_line(-1),
       column(0),
       drop_leading_newlines(1),
-      lines(new kess_textctrl_line*[line_table_step]()),
-      line_capacity(line_table_step) {}
+      raw_appends(0) {
+  reset_lines();
+}
 
-kess_textctrl_store::~kess_textctrl_store() {
-  for (int i = 0; i <= highest_line; i++) delete lines[i];
-  delete[] lines;
-  while (raw_head) {
-    kess_textctrl_chunk* next = raw_head->next;
-    kess_textctrl_free_chunk(raw_head);
-    raw_head = next;
-  }
+kess_textctrl_store::~kess_textctrl_store() = default;
+
+uint64_t kess_textctrl_store::colour_entry(uint64_t position, const kess_color& c) {
+  const uint64_t rgb = (uint64_t(c.red & 255) << 16) | (uint64_t(c.green & 255) << 8) | uint64_t(c.blue & 255);
+  return (rgb << 40) | (position & position_mask);
+}
+
+kess_color kess_textctrl_store::entry_colour(uint64_t entry) {
+  const uint64_t rgb = entry >> 40;
+  return kess_color(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255));
 }
 
 void kess_textctrl_store::set_character_widths(const int widths[256]) {
@@ -103,210 +63,189 @@ int kess_textctrl_store::get_visible_line_count() const {
   return count < 1 ? 1 : count;
 }
 
-void kess_textctrl_store::AppendRawText(const char* text) {
-  if (!text) return;
+void kess_textctrl_store::AppendRawText(const char* t) {
+  if (t) append_shared(t, static_cast<int>(std::strlen(t)), nullptr);
+}
+
+void kess_textctrl_store::append_shared(const char* t, int length, const std::shared_ptr<const kess_text_pool>& owner) {
+  if (!t || length < 0) return;
   if (drop_leading_newlines) {
-    while (*text == '\n') text++;
+    while (length > 0 && *t == '\n') {
+      t++;
+      length--;
+    }
     drop_leading_newlines = 0;
   }
 
   std::lock_guard<std::mutex> guard(lock);
-  Buffer mapped;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-    const unsigned char b = *p;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(t);
+  const size_t n = static_cast<size_t>(length);
+  // Most text maps to itself: no tab, no byte from 128 on. Then only the
+  // column moves, and the text is kept (or referred to) as it is.
+  size_t i = 0;
+  while (i < n && p[i] != '\t' && p[i] < 128) i++;
+  if (i == n) {
+    size_t last_break = n;
+    for (size_t k = n; k > 0; k--)
+      if (p[k - 1] == '\n' || p[k - 1] == '\r') {
+        last_break = k - 1;
+        break;
+      }
+    column = last_break == n ? column + static_cast<int>(n) : static_cast<int>(n - last_break - 1);
+    const size_t kept = n < size_t(max_append) ? n : size_t(max_append);
+    add_mapped(t, kept, owner ? t : nullptr, owner ? &owner : nullptr);
+    return;
+  }
+
+  char mapped[max_append];
+  int used = 0;
+  for (size_t k = 0; k < n; k++) {
+    const unsigned char b = p[k];
     if (b >= 128) {
-      mapped.add_char(eascii_lookup_table[b - 128]);
+      if (used < max_append) mapped[used++] = eascii_lookup_table[b - 128];
       column++;
     } else if (b == '\t') {
       const int target = (column / 8) * 8 + 8;
-      for (int i = column; i < target; i++) mapped.add_char(' ');
+      for (int c = column; c < target && used < max_append; c++) mapped[used++] = ' ';
       column = target;
     } else if (b == '\n' || b == '\r') {
-      mapped.add_char(static_cast<char>(b));
+      if (used < max_append) mapped[used++] = static_cast<char>(b);
       column = 0;
     } else {
-      mapped.add_char(static_cast<char>(b));
+      if (used < max_append) mapped[used++] = static_cast<char>(b);
       column++;
     }
   }
-  if (mapped.get_length() == 0) return;
-
-  kess_textctrl_chunk* raw = new kess_textctrl_chunk;
-  raw->color = text_color;
-  raw->text = copy_text(mapped.get_text(), mapped.get_length());
-  raw->next = nullptr;
-  raw->width = 0;
-  *raw_tail = raw;
-  raw_tail = &raw->next;
-  add_chunk_line_array(raw);
+  add_mapped(mapped, size_t(used), nullptr, nullptr);
 }
 
-kess_textctrl_line* kess_textctrl_store::get_or_create_line(int index) {
-  if (index < 0) index = 0;
-  if (index >= line_capacity) {
-    int capacity = line_capacity;
-    while (index >= capacity) capacity += line_table_step;
-    kess_textctrl_line** grown = new kess_textctrl_line*[capacity]();
-    std::memcpy(grown, lines, sizeof(*lines) * static_cast<size_t>(line_capacity));
-    delete[] lines;
-    lines = grown;
-    line_capacity = capacity;
-  }
-  if (!lines[index]) {
-    lines[index] = new kess_textctrl_line;
-    if (index > highest_line) highest_line = index;
-  }
-  return lines[index];
+// Stores mapped text (referring to `shared` inside *owner when given) and
+// appends it to the display lines.
+void kess_textctrl_store::add_mapped(const char* bytes, size_t n, const char* shared,
+                                     const std::shared_ptr<const kess_text_pool>* owner) {
+  if (n == 0) return;
+  raw_appends++;
+  const uint64_t at = text.size();
+  if (colours.empty() || (colours.back() >> 40) != (colour_entry(0, text_color) >> 40))
+    colours.push_back(colour_entry(at, text_color));
+  if (shared)
+    text.append_borrowed(shared, n, *owner);
+  else
+    text.append(bytes, n);
+  wrap_to_end();
 }
 
-void kess_textctrl_store::add_chunk_line_array(const kess_textctrl_chunk* raw) {
-  const char* p = raw->text;
-  while (*p) {
-    const char* newline = std::strchr(p, '\n');
-    const int length = newline ? static_cast<int>(newline - p) : static_cast<int>(std::strlen(p));
-    add_chunk_line(p, length, raw);
-    if (!newline) break;
-    get_or_create_line(last_line)->ended = 1;
-    last_line++;
-    get_or_create_line(last_line);
-    follow_last_line();
-    p = newline + 1;
+void kess_textctrl_store::start_line(uint64_t position) {
+  last_line++;
+  lines.push_back(position);
+  follow_last_line();
+  fill = fill_state{position, 0, 0, get_view_width(), word_wrap, false};
+}
+
+void kess_textctrl_store::restart_fill() {
+  fill = fill_state{line_start(last_line), 0, 0, get_view_width(), word_wrap, false};
+}
+
+void kess_textctrl_store::wrap_to_end() {
+  // A width or wrap change since the line was scanned: scan it again.
+  if (fill.limit != get_view_width() || fill.wrap != word_wrap) restart_fill();
+  const uint64_t end = text.size();
+  while (fill.scanned < end) {
+    const int limit = fill.wrap ? fill.limit : 0;  // 0: nothing breaks
+    bool restarted = false;
+    uint64_t position = fill.scanned;
+    text.for_each_piece(fill.scanned, end, [&](const char* bytes, size_t n) {
+      if (restarted) return;
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+      for (size_t k = 0; k < n; k++, position++) {
+        const unsigned char ch = p[k];
+        if (ch == '\n') {
+          lines.back() |= ended_bit;
+          start_line(position + 1);
+          continue;
+        }
+        fill.width += char_widths[ch];
+        if (limit > 0 && fill.width >= limit && !fill.overlong) {
+          const uint64_t start = line_start(last_line);
+          if (position == start) {
+            // The first character alone reaches the width: never broken.
+            fill.overlong = true;
+          } else {
+            // Break after the last space, else before this character; the
+            // new line is scanned again from its start.
+            start_line(fill.after_space ? fill.after_space : position);
+            restarted = true;
+            return;
+          }
+        }
+        if (ch == ' ') fill.after_space = position + 1;
+      }
+      fill.scanned = position;
+    });
+    if (restarted) continue;
+    fill.scanned = end;
   }
 }
 
-int kess_textctrl_store::calc_chunk_size(const char* text) const {
+void kess_textctrl_store::reset_lines() {
+  lines.truncate(0);
+  lines.push_back(0);
+  last_line = 0;
+  fill = fill_state{0, 0, 0, get_view_width(), word_wrap, false};
+}
+
+int kess_textctrl_store::calc_chunk_size(const char* t) const {
   int width = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) width += char_widths[*p];
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t); *p; p++) width += char_widths[*p];
   return width;
 }
 
-void kess_textctrl_store::add_chunk_line(const char* text, int length, const kess_textctrl_chunk* raw) {
-  kess_textctrl_line* line = get_or_create_line(last_line);
-  const int width_limit = get_view_width();
-  const int width_before = word_wrap ? line->width : 0;
-
-  kess_textctrl_chunk* chunk = new kess_textctrl_chunk;
-  chunk->color = raw->color;
-  chunk->text = copy_text(text, length);
-  chunk->next = nullptr;
-  chunk->width = calc_chunk_size(chunk->text);
-  line->append(chunk);
-
-  // Without a width yet (not laid out) nothing can be wrapped; the text is
-  // wrapped again from the raw list once the window has a size.
-  if (word_wrap && width_limit > 0 && width_before + chunk->width >= width_limit) break_and_advance_line(line);
+int kess_textctrl_store::calc_text_size(const char* t, int length) const {
+  int width = 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(t);
+  for (int i = 0; i < length; i++) width += char_widths[p[i]];
+  return width;
 }
 
-kess_textctrl_chunk* kess_textctrl_store::calc_break_position(kess_textctrl_chunk* first, int* offset) const {
-  const int width_limit = get_view_width();
-  kess_textctrl_chunk* space_chunk = nullptr;  // break just after the last space or tab
-  int space_offset = 0;
-  int sum = 0;
-  bool first_character = true;
-  for (kess_textctrl_chunk* c = first; c; c = c->next) {
-    for (int i = 0; c->text[i]; i++) {
-      const unsigned char ch = static_cast<unsigned char>(c->text[i]);
-      sum += char_widths[ch];
-      if (sum >= width_limit) {
-        // The overflowing character itself is never a break point; one that
-        // overflows alone at the start of the line cannot be broken.
-        if (first_character) return nullptr;
-        if (space_chunk) {
-          *offset = space_offset;
-          return space_chunk;
-        }
-        *offset = i;
-        return c;
-      }
-      if (ch == ' ' || ch == '\t') {
-        space_chunk = c;
-        space_offset = i + 1;
-      }
-      first_character = false;
-    }
-  }
-  return nullptr;  // the line fits (or is empty)
+uint64_t kess_textctrl_store::line_end(int index) const {
+  if (index >= last_line) return text.size();
+  const uint64_t next = line_start(index + 1);
+  return (lines[size_t(index)] & ended_bit) ? next - 1 : next;
 }
 
-void kess_textctrl_store::break_and_advance_line(kess_textctrl_line* line) {
-  const int width_limit = get_view_width();
-  for (;;) {
-    int offset = 0;
-    kess_textctrl_chunk* broken = calc_break_position(line->head, &offset);
-    if (!broken) return;
-
-    // Find the run before the break; everything from the break on moves.
-    kess_textctrl_chunk* previous = nullptr;
-    for (kess_textctrl_chunk* c = line->head; c != broken; c = c->next) previous = c;
-    kess_textctrl_chunk* moved;
-    const int broken_length = static_cast<int>(std::strlen(broken->text));
-    if (offset == 0) {
-      // The break falls at the start of a run: the end of the previous run.
-      moved = broken;
-      previous->next = nullptr;
-      line->tail = &previous->next;
-    } else if (offset >= broken_length) {
-      moved = broken->next;
-      broken->next = nullptr;
-      line->tail = &broken->next;
-    } else {
-      moved = new kess_textctrl_chunk;
-      moved->color = broken->color;
-      moved->text = copy_text(broken->text + offset, broken_length - offset);
-      moved->width = calc_chunk_size(moved->text);
-      moved->next = broken->next;
-      broken->text[offset] = 0;
-      broken->width -= moved->width;
-      broken->next = nullptr;
-      line->tail = &broken->next;
-    }
-
-    last_line++;
-    follow_last_line();
-    kess_textctrl_line* next_line = get_or_create_line(last_line);
-    if (next_line->head) {
-      KESS_LOG(2, "Error in kess_textctrl::calc_break_position(), next line has stuff in it?\n");
-      next_line->free_runs();
-    }
-    next_line->ended = 0;
-    for (kess_textctrl_chunk* c = moved; c; c = c->next) next_line->append(c);
-    // What moved (with the split-off part of a run) leaves the broken line.
-    line->width -= next_line->width;
-
-    if (next_line->width < width_limit) return;
-    line = next_line;
-  }
+int kess_textctrl_store::line_ended(int index) const {
+  return has_line(index) && (lines[size_t(index)] & ended_bit) ? 1 : 0;
 }
 
-void kess_textctrl_store::empty_all_lines() {
-  for (int i = 0; i <= highest_line; i++)
-    if (lines[i]) lines[i]->free_runs();
+int kess_textctrl_store::line_width(int index) const {
+  if (!has_line(index)) return 0;
+  if (index == last_line && fill.scanned == text.size() && fill.limit == get_view_width() &&
+      fill.wrap == word_wrap)
+    return fill.width;
+  int width = 0;
+  text.for_each_piece(line_start(index), line_end(index),
+                      [&](const char* bytes, size_t n) { width += calc_text_size(bytes, int(n)); });
+  return width;
 }
 
 void kess_textctrl_store::recalc_line_sizes() {
   clear_mouse_selection();
   std::lock_guard<std::mutex> guard(lock);
-  last_line = 0;
   anchor = 0;
-  empty_all_lines();
-  for (const kess_textctrl_chunk* raw = raw_head; raw; raw = raw->next) add_chunk_line_array(raw);
+  reset_lines();
+  wrap_to_end();
 }
 
 void kess_textctrl_store::Clear() {
   clear_mouse_selection();
   std::lock_guard<std::mutex> guard(lock);
-  last_line = 0;
   column = 0;
   anchor = 0;
   drop_leading_newlines = 1;
-  empty_all_lines();
-  while (raw_head) {
-    kess_textctrl_chunk* next = raw_head->next;
-    kess_textctrl_free_chunk(raw_head);
-    raw_head = next;
-  }
-  raw_tail = &raw_head;
-  get_or_create_line(0);
+  raw_appends = 0;
+  text.clear();
+  colours.clear();
+  reset_lines();
 }
 
 void kess_textctrl_store::ShowPosition(int line) {
@@ -342,19 +281,15 @@ void kess_textctrl_store::get_scrollbar_data(int* position, int* thumb, int* ran
 }
 
 std::string kess_textctrl_store::get_all_text() const {
-  std::string text;
+  std::string all;
   for (int i = 0; i <= last_line; i++) {
-    text += get_line_text(i);
-    const kess_textctrl_line* line = get_line(i);
-    if (line && line->ended) text += '\n';
+    all += get_line_text(i);
+    if (line_ended(i)) all += '\n';
   }
-  return text;
+  return all;
 }
 
 std::string kess_textctrl_store::get_line_text(int index) const {
-  std::string text;
-  const kess_textctrl_line* line = get_line(index);
-  if (line)
-    for (const kess_textctrl_chunk* c = line->head; c; c = c->next) text += c->text;
-  return text;
+  if (!has_line(index)) return std::string();
+  return text.text(line_start(index), line_end(index));
 }

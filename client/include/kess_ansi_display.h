@@ -9,8 +9,12 @@
 #include <wx/scrolbar.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "buffer.h"
 #include "kess_ansi_parser.h"
@@ -19,19 +23,14 @@
 
 class kess_font;
 
-// One run of text of one colour, as received.
-class kess_render_list {
- public:
-  kess_render_list() : next(nullptr), color(0, 0, 0), attributes(0), color_code(0) {}
-  kess_render_list* next;
-  wxString text;
+// One run of text of one colour, as received: an entry of the render list.
+// Its text is the positions from..to - 1 of the display's render text.
+struct kess_render_run {
+  uint64_t from, to;
   kess_color color;
   int attributes;
   int color_code;
 };
-
-// Deletes every node and leaves the head null; a null head pointer is ignored.
-void delete_render_list(kess_render_list** head);
 
 // The display's scroll bar; it passes the keyboard focus on.
 class kess_ansi_scrollbar : public wxScrollBar {
@@ -112,8 +111,13 @@ class kess_ansi_display : public kess_embedded_window, private kess_ansi_sink {
   void generate_debug_fill_data();
 
   int is_scroll_locked() const { return !scrolling_unlocked; }
-  const kess_render_list* get_render_list() const { return render_head; }
-  const wxString& get_pending_run() const { return pending_run; }
+  // The render list: runs in order, their text (8-bit, as received) in one
+  // stream that the text control shares where it shows the same bytes.
+  size_t get_render_list_size() const { return render_nodes.size(); }
+  kess_render_run get_render_run(size_t index) const;
+  const kess_text_stream& get_render_text() const { return render_text; }
+  // The text received since the last colour change, not yet a run.
+  std::string get_pending_run() const { return render_text.text(pending_start, render_text.size()); }
 
   // Called by every display as it is deleted, so that no one keeps pointing at it.
   static void (*deleted_hook)(kess_ansi_display* display);
@@ -139,6 +143,9 @@ class kess_ansi_display : public kess_embedded_window, private kess_ansi_sink {
     int attributes;
     int color_code;
     int rgb;
+    bool operator==(const run_color& o) const {
+      return attributes == o.attributes && color_code == o.color_code && rgb == o.rgb;
+    }
   };
 
   // Parser sink.
@@ -148,14 +155,23 @@ class kess_ansi_display : public kess_embedded_window, private kess_ansi_sink {
   void ansi_escape_code(int code) override;
   void ansi_unhandled(int code) override;
 
-  void flush_segment(const char* text);
+  void flush_segment(const char* text, int length);
+  // Appends to the pending run; returns where the bytes are kept (null for none).
+  const char* save_text(const char* text, int length);
+  uint32_t style_index(const run_color& c);
+  const std::shared_ptr<const kess_text_pool>& render_pool();
   void apply_sgr(int value);
   void lock_view();
   void repaint_all();
 
-  kess_render_list* render_head;
-  kess_render_list** render_tail;
-  wxString pending_run;
+  // Render list entries: start position in render_text (low 40 bits) and
+  // the index of the run's colour in render_styles (high 24 bits).
+  kess_text_stream render_text;
+  kess_paged_array<uint64_t> render_nodes;
+  std::vector<run_color> render_styles;
+  uint32_t style_cache[64];  // recent style indices by a hash of the colour
+  std::shared_ptr<const kess_text_pool> shared_pool;
+  uint64_t pending_start;  // the pending run is render_text from here to its end
   run_color pending_color;
   run_color latest_color;
   int border_frame_painted;

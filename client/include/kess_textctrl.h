@@ -6,6 +6,8 @@
 
 #include <wx/event.h>
 
+#include <string>
+
 #include "kess_colorflash.h"
 #include "kess_embedded_window.h"
 #include "kess_textctrl_store.h"
@@ -36,14 +38,13 @@ class kess_textctrl : public kess_embedded_window, public kess_textctrl_store {
   int get_view_width() const override;
   int get_view_height() const override;
 
-  // Drawing steps.
+  // Drawing steps. The run texts are not terminated: each takes a length.
   void render_line(kess_bitmap& b, int line, int y);
-  int render_selected_chunk(kess_bitmap& b, const kess_textctrl_chunk* colour, const char* text, int y, int x);
-  int render_unselected_chunk(kess_bitmap& b, const kess_textctrl_chunk* colour, const char* text, int y, int x);
-  void render_partially_selected_ns_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y);
-  void render_partially_selected_sn_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y, int x,
-                                         int first_offset);
-  void render_partially_selected_nsn_line(kess_bitmap& b, const kess_textctrl_chunk* first, int y);
+  int render_selected_chunk(kess_bitmap& b, const kess_color& colour, const char* text, int length, int y, int x);
+  int render_unselected_chunk(kess_bitmap& b, const kess_color& colour, const char* text, int length, int y, int x);
+  void render_partially_selected_ns_line(kess_bitmap& b, int line, int y);
+  void render_partially_selected_sn_line(kess_bitmap& b, int line, int y, int x, int first_offset);
+  void render_partially_selected_nsn_line(kess_bitmap& b, int line, int y);
 
   // Mouse selection, copying and address clicks.
   void translate_xy_to_line_and_offset(int x, int y, int* line, int* offset);
@@ -84,10 +85,12 @@ class kess_textctrl : public kess_embedded_window, public kess_textctrl_store {
   void order_selection();
   void arm_frames(int frames, int period, bool start);
   void arm_auto_scroll();
-  void render_with_selection(kess_bitmap& b, const kess_textctrl_chunk* first, int y, int x, int offset, int from,
-                             int to);
+  void render_with_selection(kess_bitmap& b, int line, int y, int x, int offset, int from, int to);
+  int render_piece(kess_bitmap& b, const kess_color& colour, const char* text, int length, int y, int x,
+                   bool selected);
 
   kess_font* font;
   int last_width;
+  std::string scratch;  // a run's text, terminated for the font
   kess_colorflash_list colorflash;
 };

@@ -47,11 +47,12 @@ std::vector<std::string> snapshot(const kess_textctrl_store& store) {
   std::vector<std::string> lines;
   for (int i = 0; i <= store.get_last_line(); i++) {
     std::string line;
-    if (const kess_textctrl_line* l = store.get_line(i)) {
-      for (const kess_textctrl_chunk* c = l->head; c; c = c->next) {
-        line += std::to_string(c->color.red) + "," + std::to_string(c->width) + ":" + c->text + "|";
-      }
-      line += l->ended ? "$" : "";
+    if (store.has_line(i)) {
+      store.for_each_run(i, [&](const kess_textctrl_run& r) {
+        line += std::to_string(r.color.red) + "," + std::to_string(r.width) + ":" + std::string(r.text, size_t(r.length)) +
+                "|";
+      });
+      line += store.line_ended(i) ? "$" : "";
     }
     lines.push_back(line);
   }
@@ -61,17 +62,17 @@ std::vector<std::string> snapshot(const kess_textctrl_store& store) {
 void check_lines(const kess_textctrl_store& store) {
   const int limit = store.get_view_width();
   for (int i = 0; i <= store.get_last_line(); i++) {
-    const kess_textctrl_line* l = store.get_line(i);
-    if (!l) continue;
+    if (!store.has_line(i)) continue;
     int sum = 0;
-    for (const kess_textctrl_chunk* c = l->head; c; c = c->next) {
-      require(c->width == store.calc_chunk_size(c->text));
-      sum += c->width;
-    }
-    require(l->width == sum);
+    int first = -1;  // the line's first character
+    store.for_each_run(i, [&](const kess_textctrl_run& r) {
+      require(r.length > 0 && r.width == store.calc_text_size(r.text, r.length));
+      if (first < 0) first = static_cast<unsigned char>(r.text[0]);
+      sum += r.width;
+    });
+    require(store.line_width(i) == sum);
     // Only a line whose first character is as wide as the view may overflow.
-    if (limit > 0 && sum >= limit && l->head && l->head->text[0])
-      require(store.get_character_width(static_cast<unsigned char>(l->head->text[0])) >= limit);
+    if (limit > 0 && sum >= limit && first >= 0) require(store.get_character_width(static_cast<unsigned char>(first)) >= limit);
   }
 }
 

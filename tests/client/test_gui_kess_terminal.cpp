@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "gui_test.h"
@@ -12,6 +13,7 @@
 #include "kess_ansi_palette.h"
 #include "kess_font.h"
 #include "kess_images.h"
+#include "kess_wx_unicode.h"
 
 namespace {
 
@@ -37,12 +39,17 @@ class Terminal : public ::testing::Test {
   }
   void feed(const std::string& data) { display->display_socket_data(data.data(), static_cast<int>(data.size())); }
 
-  // The colour of the last run of a line.
-  kess_color last_run_colour(int line) {
-    const kess_textctrl_chunk* c = text->get_line(line)->head;
-    while (c && c->next) c = c->next;
-    return c ? c->color : kess_color(-1, -1, -1);
+  // The colour of the first or the last run of a line.
+  kess_color run_colour(int line, bool last) {
+    kess_color found(-1, -1, -1);
+    bool first = true;
+    text->for_each_run(line, [&](const kess_textctrl_run& r) {
+      if (first || last) found = r.color;
+      first = false;
+    });
+    return found;
   }
+  kess_color last_run_colour(int line) { return run_colour(line, true); }
 
   // Mouse events at the centre of character `offset` of display line `line`.
   int x_of(int offset) { return offset * cw + cw / 2; }
@@ -84,7 +91,7 @@ TEST_F(Terminal, EscapeSequencesSetColoursOrShowAsText) {
   EXPECT_EQ(last_run_colour(3), kess_color(0x55, 0xff, 0x55));
   feed("\x1b[1m\x1b[2mdim\x1b[m plain\r\t\xe9\n");
   EXPECT_EQ(text->get_line_text(4), "dim plain       .");
-  EXPECT_EQ(text->get_line(4)->head->color, kess_color(0x00, 0x55, 0x00));
+  EXPECT_EQ(run_colour(4, false), kess_color(0x00, 0x55, 0x00));
   EXPECT_EQ(last_run_colour(4), kess_color(0xa0, 0xa0, 0xa0));
   EXPECT_EQ(display->display_changed, 1);
 }
@@ -92,11 +99,9 @@ TEST_F(Terminal, EscapeSequencesSetColoursOrShowAsText) {
 TEST_F(Terminal, LongTextIsAppendedInSegmentsButRecordedAsOneRun) {
   text->word_wrap = 0;
   feed(std::string(300, 'q'));
-  int raw = 0;
-  for (const kess_textctrl_chunk* c = text->get_raw_list(); c; c = c->next) raw++;
-  EXPECT_EQ(raw, 2);
+  EXPECT_EQ(text->get_raw_append_count(), 2);
   EXPECT_EQ(display->get_pending_run().length(), 300u);
-  EXPECT_EQ(display->get_render_list(), nullptr);
+  EXPECT_EQ(display->get_render_list_size(), 0u);
 }
 
 TEST_F(Terminal, ResetCodeWritesTwoPagesAndLeavesNormalWhite) {
@@ -217,8 +222,8 @@ TEST_F(Terminal, CopyAcrossAWrappedLineHasNoLineBreakThere) {
   const int per_line = text->get_view_width() / cw;
   const std::string first(static_cast<size_t>(per_line) + 5, 'a');
   feed(first + "\nlast\n");
-  ASSERT_EQ(text->get_line(0)->ended, 0);
-  ASSERT_EQ(text->get_line(1)->ended, 1);
+  ASSERT_EQ(text->line_ended(0), 0);
+  ASSERT_EQ(text->line_ended(1), 1);
   text->selection_active = 1;
   text->selection_start_line = 0;
   text->selection_start_offset = 0;
@@ -323,8 +328,67 @@ TEST_F(Terminal, DebugFillerWritesAHundredThousandLinesBesideTheRenderList) {
   const int last = text->get_last_line();
   EXPECT_GE(last, 100001);
   EXPECT_NE(text->get_line_text(last - 1).find(" characters written ("), std::string::npos);
-  EXPECT_EQ(display->get_render_list(), nullptr);
+  EXPECT_EQ(display->get_render_list_size(), 0u);
   EXPECT_TRUE(display->get_pending_run().empty());
+}
+
+// A block holding only a colour code still ends the dropping of leading
+// newlines after a clear, so the next block's blank line is kept.
+TEST_F(Terminal, ABlockWithoutTextStillEndsTheDroppingOfLeadingNewlines) {
+  feed("\x1b[31m");
+  feed("\nabc\n");
+  EXPECT_EQ(text->get_line_text(0), "");
+  EXPECT_EQ(text->get_line_text(1), "abc");
+  display->clear_scrollback();
+  feed("\x1b[32m\x1b[1m");
+  feed("\n\nx");
+  EXPECT_EQ(text->get_all_text(), "\n\nx");
+}
+
+// The view rebuilt from the render list shows exactly what it showed, client
+// text with bytes from 128 and zero-width control bytes included.
+TEST_F(Terminal, RebuildShowsExactlyTheTextShownBefore) {
+  feed("server \x1c\x1d text\n");
+  display->write("caf\xe9 \x80 \x11\x14 \xbd\tend\n");
+  feed("\x1b[33mmore\n");
+  const std::string before = text->get_all_text();
+  ASSERT_NE(before.find("cafe E"), std::string::npos);
+  display->rerender();
+  EXPECT_EQ(text->get_all_text(), before);
+  display->suspend_updates();
+  display->resume_updates();
+  EXPECT_EQ(text->get_all_text(), before);
+}
+
+// Saved logs write each recorded byte as the client's wide-text conversion of
+// the character of the same number, whatever the storage of the runs.
+TEST_F(Terminal, SavedLogsConvertEveryByteAsWideText) {
+  std::string all;
+  for (int b = 1; b < 256; b++) all += static_cast<char>(b);
+  display->write(all.c_str());
+  feed("\x1b[1m\x1b[31m<&>\n");
+  wxString expected;
+  wx_utf8_buffer_print(wxString::From8BitData(all.c_str()), expected);
+  auto saved = [&](bool html) {
+    std::FILE* f = std::tmpfile();
+    if (html)
+      display->render_html_to_file(f, 0);
+    else
+      display->render_text_to_file(f);
+    std::rewind(f);
+    std::string out;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    std::fclose(f);
+    return out;
+  };
+  const std::string plain = saved(false);
+  EXPECT_EQ(plain.substr(0, plain.size() - 4), std::string(expected.ToAscii()));
+  EXPECT_EQ(plain.substr(plain.size() - 4), "<&>\n");
+  const std::string html = saved(true);
+  EXPECT_NE(html.find("<span class=\"bred\">&lt;&amp;&gt;\n</span>"), std::string::npos);
+  EXPECT_EQ(saved(false), plain);
 }
 
 TEST_F(Terminal, ClipboardRoundTrip) {

@@ -29,6 +29,12 @@ struct Store : kess_textctrl_store {
 
 using Lines = std::vector<std::string>;
 
+std::vector<kess_textctrl_run> runs_of(const kess_textctrl_store& s, int line) {
+  std::vector<kess_textctrl_run> runs;
+  s.for_each_run(line, [&](const kess_textctrl_run& r) { runs.push_back(r); });
+  return runs;
+}
+
 TEST(TextctrlStore, LeadingNewlinesAreDroppedOnlyAfterClear) {
   Store s(1000);
   for (int round = 0; round < 2; round++) {
@@ -36,9 +42,9 @@ TEST(TextctrlStore, LeadingNewlinesAreDroppedOnlyAfterClear) {
     EXPECT_EQ(s.lines(), (Lines{"abc"}));
     s.AppendRawText("\n\nx");
     EXPECT_EQ(s.lines(), (Lines{"abc", "", "x"}));
-    EXPECT_EQ(s.get_line(0)->ended, 1);
-    EXPECT_EQ(s.get_line(1)->ended, 1);
-    EXPECT_EQ(s.get_line(2)->ended, 0);
+    EXPECT_EQ(s.line_ended(0), 1);
+    EXPECT_EQ(s.line_ended(1), 1);
+    EXPECT_EQ(s.line_ended(2), 0);
     s.Clear();
     EXPECT_EQ(s.lines(), (Lines{""}));
   }
@@ -117,13 +123,16 @@ TEST(TextctrlStore, WrappedRunsKeepTheirColours) {
   s.text_color = kess_color(4, 5, 6);
   s.AppendRawText("bb bbbbbbbb");
   ASSERT_EQ(s.lines(), (Lines{"aabb ", "bbbbbbbb"}));
-  const kess_textctrl_line* top = s.get_line(0);
-  EXPECT_EQ(top->head->color, kess_color(1, 2, 3));
-  EXPECT_EQ(top->head->next->color, kess_color(4, 5, 6));
-  EXPECT_EQ(top->head->next->width, 3);
-  EXPECT_EQ(s.get_line(1)->head->color, kess_color(4, 5, 6));
-  EXPECT_EQ(s.get_line(1)->head->width, 8);
-  EXPECT_EQ(s.get_line(0)->ended, 0);
+  const std::vector<kess_textctrl_run> top = runs_of(s, 0);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].color, kess_color(1, 2, 3));
+  EXPECT_EQ(top[1].color, kess_color(4, 5, 6));
+  EXPECT_EQ(top[1].width, 3);
+  const std::vector<kess_textctrl_run> second = runs_of(s, 1);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].color, kess_color(4, 5, 6));
+  EXPECT_EQ(second[0].width, 8);
+  EXPECT_EQ(s.line_ended(0), 0);
 }
 
 // Random coloured text with words, long words, tabs and newlines.
@@ -154,15 +163,16 @@ Snapshot snapshot(const Store& s) {
   Snapshot snap;
   for (int i = 0; i <= s.get_last_line(); i++) {
     std::vector<std::pair<std::string, kess_color>> line;
-    for (const kess_textctrl_chunk* c = s.get_line(i)->head; c; c = c->next) {
-      if (!*c->text) continue;
-      if (!line.empty() && line.back().second == c->color)
-        line.back().first += c->text;
+    for (const kess_textctrl_run& r : runs_of(s, i)) {
+      if (r.length == 0) continue;
+      const std::string text(r.text, size_t(r.length));
+      if (!line.empty() && line.back().second == r.color)
+        line.back().first += text;
       else
-        line.push_back({c->text, c->color});
+        line.push_back({text, r.color});
     }
     snap.runs.push_back(line);
-    snap.ended.push_back(s.get_line(i)->ended);
+    snap.ended.push_back(s.line_ended(i));
   }
   return snap;
 }
@@ -194,8 +204,8 @@ TEST(TextctrlStore, LinesKeepTheirWidthThroughAppendsAndBreaks) {
   auto check = [](const Store& s, const char* what) {
     for (int i = 0; i <= s.get_last_line(); i++) {
       int sum = 0;
-      for (const kess_textctrl_chunk* c = s.get_line(i)->head; c; c = c->next) sum += c->width;
-      ASSERT_EQ(s.get_line(i)->width, sum) << what << " line " << i;
+      for (const kess_textctrl_run& r : runs_of(s, i)) sum += r.width;
+      ASSERT_EQ(s.line_width(i), sum) << what << " line " << i;
     }
   };
   for (unsigned seed = 1; seed <= 4; seed++) {
@@ -216,7 +226,7 @@ TEST(TextctrlStore, LinesKeepTheirWidthThroughAppendsAndBreaks) {
     Store s(width);
     for (int i = 0; i < 200000; i++) s.AppendRawText(zero_width.substr(size_t(i % 4), 1).c_str());
     EXPECT_EQ(s.get_last_line(), 0);
-    EXPECT_EQ(s.get_line(0)->width, 0);
+    EXPECT_EQ(s.line_width(0), 0);
     // ... until visible text reaches the edge.
     s.AppendRawText("abcdefghijklmno");
     EXPECT_EQ(s.get_last_line(), width ? 1 : 0);
@@ -289,7 +299,7 @@ TEST(TextctrlStore, LineTableGrowsInSteps) {
   EXPECT_EQ(s.get_last_line(), 70000);
   EXPECT_EQ(s.get_line_capacity(), 131072);
   EXPECT_EQ(s.get_line_text(69999), "l");
-  EXPECT_GE(s.get_or_create_line(300000)->ended, 0);
+  s.reserve_line(300000);
   EXPECT_EQ(s.get_line_capacity(), 327680);
 }
 
