@@ -2,7 +2,8 @@
 // itself on its first tick, sends exactly the identification line, logs what
 // the server sends and shows its coloured text on the screen; without the
 // server's CA it refuses the server. The demonstration session of the run
-// command shows its colours, and SIGTERM takes the orderly exit.
+// command shows its colours, and SIGTERM takes the orderly exit. A logged-in
+// character sees the server's map, and a click on it walks.
 //
 // The program always dials port 3102; a preloaded library sends that connect
 // to the test server's ephemeral port on 127.0.0.1. The sound-pack test does
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "automap_message.h"
 #include "game_server_script.h"
 #include "kess_test_net.h"
 #include "kess_test_gzip.h"
@@ -514,6 +516,80 @@ TEST(EmbermoorConnection, TypedLinesReachTheServerAndQuitEndsTheProgram) {
     keys.type("quit\n");
     EXPECT_EQ(client.wait_exit(30000), 0) << read_debug_log(home.path());
   }
+}
+
+// The automap of the real program: the server logs a character in and sends
+// a few maps and a failed walk; the map shows on the screen with the player's
+// marker in its middle, and a click on its upper part walks north.
+TEST(EmbermoorAutomap, ShowsTheServersMapAndAClickWalks) {
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
+  kess_test::temp_home home;
+  const std::string ca = home.path() + "/game-ca.pem";
+  ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+  // Every room cyan (0, 240, 240) but the player's, which is orange-red.
+  kess_test::automap_message m;
+  for (int ry = 1; ry <= 21; ry += 2)
+    for (int rx = 1; rx <= 21; rx += 2) m.room(rx, ry, 19, 0, rx + ry);
+  m.room(11, 11, 25, 0, 7);
+  kess_test::script s;
+  s.expect("1.096-mac-rc4\n", 30000)
+      .send(";slogin;Arwen\n;elogin;")
+      .send(";smap;" + m.text('@') + ";emap;")
+      .pause(300)
+      .send(";smap;" + m.text('A') + ";emap;;smap;" + m.text('F') + ";emap;")
+      .pause(500)
+      .send(";swalkfail;0;ewalkfail;")
+      .expect("north\n", 60000)
+      .hold();
+  auto server = game_server(s);
+
+  running_client client(home.path(), ca, server->port(), x.name);
+  ASSERT_TRUE(client.started());
+  ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
+
+  // The map's cyan area is the view; the marker and the orange room sit in its middle.
+  struct area {
+    int pixels = 0, left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  } cyan;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        cyan = area();
+        visit_screen(x.name, [&](int px, int py, int r, int g, int b) {
+          if (r != 0 || g != 240 || b != 240) return;
+          cyan.pixels++;
+          cyan.left = std::min(cyan.left, px);
+          cyan.top = std::min(cyan.top, py);
+          cyan.right = std::max(cyan.right, px);
+          cyan.bottom = std::max(cyan.bottom, py);
+        });
+        return cyan.pixels > 20000;
+      },
+      30000))
+      << cyan.pixels << " cyan pixels\n"
+      << read_debug_log(home.path());
+  EXPECT_NEAR(cyan.right - cyan.left, 200, 4);
+  EXPECT_NEAR(cyan.bottom - cyan.top, 200, 4);
+  const int cx = (cyan.left + cyan.right) / 2, cy = (cyan.top + cyan.bottom) / 2;
+  int marker = 0, room = 0;
+  visit_screen(x.name, [&](int px, int py, int r, int g, int b) {
+    if (std::abs(px - cx) > 12 || std::abs(py - cy) > 12) return;
+    marker += r == 0 && g == 255 && b == 255;
+    room += r == 255 && g == 32 && b == 0;
+  });
+  EXPECT_GT(marker, 8);
+  EXPECT_GT(room, 100);
+
+  Display* display = XOpenDisplay(x.name.c_str());
+  ASSERT_NE(display, nullptr);
+  XTestFakeMotionEvent(display, -1, cx, cy - 70, 0);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  XCloseDisplay(display);
+  EXPECT_TRUE(server->wait_received("north\n", 20000)) << server->received();
 }
 
 }  // namespace
