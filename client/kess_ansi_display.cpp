@@ -237,13 +237,15 @@ void kess_ansi_display::flush_segment(const char* segment, int length) {
   }
   if (trigger_disable) return;
   trigger_disable = 1;
-  for (int i = 0; i < length; i++) {
-    if (segment[i] == '\n') {
-      single_line_trigger(trigger_line);
-      trigger_line.clear();
-    } else {
-      trigger_line.add_char(segment[i]);
-    }
+  const char* p = segment;
+  const char* end = segment + length;
+  while (p < end) {
+    const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    trigger_line.add_bytes(p, static_cast<int>((newline ? newline : end) - p));
+    if (!newline) break;
+    single_line_trigger(trigger_line);
+    trigger_line.clear();
+    p = newline + 1;
   }
   trigger_disable = 0;
 }

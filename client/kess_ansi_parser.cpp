@@ -2,6 +2,27 @@
 #include "kess_ansi_parser.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The length of the stretch of bytes kept as they are (28..126 and TAB) at
+// the start of the n bytes at p; eight bytes at a time while none is a TAB.
+int kept_stretch(const unsigned char* p, int n) {
+  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    // A byte below 28, or of 127 and above.
+    if (((x - ones * 28) & ~x & highs) | (((x + ones) | x) & highs)) break;
+  }
+  while (i < n && ((p[i] >= 28 && p[i] <= 126) || p[i] == '\t')) i++;
+  return i;
+}
+
+}  // namespace
 
 void kess_ansi_parser::parse(const char* data, int length, kess_ansi_sink& sink) {
   if (!data || length <= 0) return;
@@ -12,11 +33,39 @@ void kess_ansi_parser::parse(const char* data, int length, kess_ansi_sink& sink)
     used = 0;
   };
 
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
   for (int i = 0; i < length; i++) {
-    const unsigned char b = static_cast<unsigned char>(data[i]);
+    if (parser_state == plain_text) {
+      // Most bytes are kept as they are: copy them in stretches.
+      const int j = i + kept_stretch(bytes + i, length - i);
+      while (i < j) {
+        const int n = j - i < segment_size - used ? j - i : segment_size - used;
+        std::memcpy(segment + used, data + i, static_cast<size_t>(n));
+        used += n;
+        i += n;
+        if (used == segment_size) flush();
+      }
+      if (i == length) break;
+    }
+    const unsigned char b = bytes[i];
     if (parser_state == plain_text) {
       if (b == 27) {
         flush();
+        // The usual whole sequence ESC [ digits m within this block.
+        int end = i + 2;
+        if (end < length && bytes[i + 1] == '[') {
+          int value = 0;
+          while (end < length && bytes[end] >= '0' && bytes[end] <= '9') {
+            const int digit = bytes[end] - '0';
+            value = value > (INT_MAX - digit) / 16 ? INT_MAX : value * 16 + digit;
+            end++;
+          }
+          if (end < length && bytes[end] == 'm') {
+            i = end;
+            sink.ansi_sgr(value);
+            continue;
+          }
+        }
         parser_state = escape;
         escape_state = after_escape;
         parameter = 0;

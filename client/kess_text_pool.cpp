@@ -56,7 +56,8 @@ const char* kess_text_stream::append(const char* text, size_t n) {
 void kess_text_stream::append_borrowed(const char* text, size_t n,
                                        const std::shared_ptr<const kess_text_pool>& owner) {
   if (n == 0) return;
-  if (owner != own && std::find(borrowed.begin(), borrowed.end(), owner) == borrowed.end())
+  if (owner != own && (borrowed.empty() || borrowed.back() != owner) &&
+      std::find(borrowed.begin(), borrowed.end(), owner) == borrowed.end())
     borrowed.push_back(owner);
   add_extent(text, n);
 }

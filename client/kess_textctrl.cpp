@@ -102,9 +102,11 @@ void kess_textctrl::SetTextColor(const kess_color& fg, const kess_color& bg) {
   base_background = bg;
 }
 
-int kess_textctrl::get_view_width() const { return GetClientSize().GetWidth(); }
+// The control has no border: its size is its client size, and reading the
+// size is cheaper (it is read on every append).
+int kess_textctrl::get_view_width() const { return GetSize().GetWidth(); }
 
-int kess_textctrl::get_view_height() const { return GetClientSize().GetHeight(); }
+int kess_textctrl::get_view_height() const { return GetSize().GetHeight(); }
 
 void kess_textctrl::resize(int) {
   const int width = get_view_width();

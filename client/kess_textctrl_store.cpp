@@ -2,6 +2,7 @@
 // mapping and wrapping.
 #include "kess_textctrl_store.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,26 @@ int kess_textctrl_store::get_visible_line_count() const {
   return count < 1 ? 1 : count;
 }
 
+namespace {
+
+// True when no byte of the n at p is a tab or 128 and above: such text maps
+// to itself. Eight bytes at a time.
+bool maps_to_itself(const unsigned char* p, size_t n) {
+  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    const uint64_t tabs = x ^ (ones * '\t');
+    if ((x & highs) | ((tabs - ones) & ~tabs & highs)) return false;
+  }
+  for (; i < n; i++)
+    if (p[i] == '\t' || p[i] >= 128) return false;
+  return true;
+}
+
+}  // namespace
+
 void kess_textctrl_store::AppendRawText(const char* t) {
   if (t) append_shared(t, static_cast<int>(std::strlen(t)), nullptr);
 }
@@ -82,16 +103,11 @@ void kess_textctrl_store::append_shared(const char* t, int length, const std::sh
   const size_t n = static_cast<size_t>(length);
   // Most text maps to itself: no tab, no byte from 128 on. Then only the
   // column moves, and the text is kept (or referred to) as it is.
-  size_t i = 0;
-  while (i < n && p[i] != '\t' && p[i] < 128) i++;
-  if (i == n) {
-    size_t last_break = n;
-    for (size_t k = n; k > 0; k--)
-      if (p[k - 1] == '\n' || p[k - 1] == '\r') {
-        last_break = k - 1;
-        break;
-      }
-    column = last_break == n ? column + static_cast<int>(n) : static_cast<int>(n - last_break - 1);
+  if (maps_to_itself(p, n)) {
+    const auto* newline = static_cast<const unsigned char*>(memrchr(p, '\n', n));
+    const auto* ret = static_cast<const unsigned char*>(memrchr(p, '\r', n));
+    const unsigned char* last_break = !newline ? ret : !ret ? newline : newline > ret ? newline : ret;
+    column = last_break ? static_cast<int>(p + n - last_break - 1) : column + static_cast<int>(n);
     const size_t kept = n < size_t(max_append) ? n : size_t(max_append);
     add_mapped(t, kept, owner ? t : nullptr, owner ? &owner : nullptr);
     return;
@@ -128,62 +144,104 @@ void kess_textctrl_store::add_mapped(const char* bytes, size_t n, const char* sh
   const uint64_t at = text.size();
   if (colours.empty() || (colours.back() >> 40) != (colour_entry(0, text_color) >> 40))
     colours.push_back(colour_entry(at, text_color));
+  const char* kept = shared;
   if (shared)
     text.append_borrowed(shared, n, *owner);
   else
-    text.append(bytes, n);
-  wrap_to_end();
+    kept = text.append(bytes, n);
+  wrap_to_end(kept, n);
 }
 
-void kess_textctrl_store::start_line(uint64_t position) {
+void kess_textctrl_store::start_line(uint64_t position, int view) {
   last_line++;
   lines.push_back(position);
   follow_last_line();
-  fill = fill_state{position, 0, 0, get_view_width(), word_wrap, false};
+  fill = fill_state{position, 0, view, word_wrap, false};
 }
 
-void kess_textctrl_store::restart_fill() {
-  fill = fill_state{line_start(last_line), 0, 0, get_view_width(), word_wrap, false};
+void kess_textctrl_store::restart_fill(int view) {
+  fill = fill_state{line_start(last_line), 0, view, word_wrap, false};
 }
 
-void kess_textctrl_store::wrap_to_end() {
+uint64_t kess_textctrl_store::after_last_space(uint64_t from, uint64_t to) const {
+  uint64_t found = 0, at = from;
+  text.for_each_piece(from, to, [&](const char* bytes, size_t n) {
+    if (const void* space = memrchr(bytes, ' ', n)) found = at + 1 + uint64_t(static_cast<const char*>(space) - bytes);
+    at += n;
+  });
+  return found;
+}
+
+bool kess_textctrl_store::scan(const unsigned char* p, size_t n, uint64_t position) {
+  const int view = fill.limit;
+  int width = fill.width;
+  uint64_t start = line_start(last_line);
+  // The width at which the line breaks; none without wrapping or a width,
+  // and none on a line whose first character alone reaches the width.
+  const int breaking = fill.wrap && view > 0 ? view : INT_MAX;
+  int limit = fill.overlong ? INT_MAX : breaking;
+  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  for (size_t k = 0; k < n; k++) {
+    // Eight characters without a newline that cannot reach the limit are
+    // summed at once (widths are never negative).
+    while (k + 8 <= n) {
+      uint64_t x;
+      std::memcpy(&x, p + k, 8);
+      const uint64_t newlines = x ^ (ones * '\n');
+      if ((newlines - ones) & ~newlines & highs) break;
+      const int sum = char_widths[p[k]] + char_widths[p[k + 1]] + char_widths[p[k + 2]] + char_widths[p[k + 3]] +
+                      char_widths[p[k + 4]] + char_widths[p[k + 5]] + char_widths[p[k + 6]] + char_widths[p[k + 7]];
+      if (width + sum >= limit) break;
+      width += sum;
+      k += 8;
+    }
+    if (k == n) break;
+    const unsigned char ch = p[k];
+    if (ch == '\n') {
+      lines.back() |= ended_bit;
+      start_line(position + k + 1, view);
+      start = position + k + 1;
+      width = 0;
+      limit = breaking;
+      continue;
+    }
+    width += char_widths[ch];
+    if (width < limit) continue;
+    if (position + k == start) {
+      fill.overlong = true;
+      limit = INT_MAX;
+      continue;
+    }
+    // Break after the last space before this character, else before it;
+    // the new line is scanned again from its start.
+    const uint64_t space = after_last_space(start, position + k);
+    start_line(space ? space : position + k, view);
+    return false;
+  }
+  fill.width = width;
+  fill.scanned = position + n;
+  return true;
+}
+
+void kess_textctrl_store::wrap_to_end(const char* appended, size_t n) {
+  const int view = get_view_width();
   // A width or wrap change since the line was scanned: scan it again.
-  if (fill.limit != get_view_width() || fill.wrap != word_wrap) restart_fill();
+  if (fill.limit != view || fill.wrap != word_wrap) restart_fill(view);
   const uint64_t end = text.size();
+  // The usual case: the new bytes continue the scan.
+  if (appended && fill.scanned + n == end &&
+      scan(reinterpret_cast<const unsigned char*>(appended), n, end - n))
+    return;
   while (fill.scanned < end) {
-    const int limit = fill.wrap ? fill.limit : 0;  // 0: nothing breaks
     bool restarted = false;
     uint64_t position = fill.scanned;
-    text.for_each_piece(fill.scanned, end, [&](const char* bytes, size_t n) {
+    text.for_each_piece(fill.scanned, end, [&](const char* bytes, size_t count) {
       if (restarted) return;
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-      for (size_t k = 0; k < n; k++, position++) {
-        const unsigned char ch = p[k];
-        if (ch == '\n') {
-          lines.back() |= ended_bit;
-          start_line(position + 1);
-          continue;
-        }
-        fill.width += char_widths[ch];
-        if (limit > 0 && fill.width >= limit && !fill.overlong) {
-          const uint64_t start = line_start(last_line);
-          if (position == start) {
-            // The first character alone reaches the width: never broken.
-            fill.overlong = true;
-          } else {
-            // Break after the last space, else before this character; the
-            // new line is scanned again from its start.
-            start_line(fill.after_space ? fill.after_space : position);
-            restarted = true;
-            return;
-          }
-        }
-        if (ch == ' ') fill.after_space = position + 1;
-      }
-      fill.scanned = position;
+      if (!scan(reinterpret_cast<const unsigned char*>(bytes), count, position))
+        restarted = true;
+      else
+        position += count;
     });
-    if (restarted) continue;
-    fill.scanned = end;
   }
 }
 
@@ -191,7 +249,7 @@ void kess_textctrl_store::reset_lines() {
   lines.truncate(0);
   lines.push_back(0);
   last_line = 0;
-  fill = fill_state{0, 0, 0, get_view_width(), word_wrap, false};
+  fill = fill_state{0, 0, get_view_width(), word_wrap, false};
 }
 
 int kess_textctrl_store::calc_chunk_size(const char* t) const {
@@ -233,7 +291,7 @@ void kess_textctrl_store::recalc_line_sizes() {
   std::lock_guard<std::mutex> guard(lock);
   anchor = 0;
   reset_lines();
-  wrap_to_end();
+  wrap_to_end(nullptr, 0);
 }
 
 void kess_textctrl_store::Clear() {

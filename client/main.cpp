@@ -57,6 +57,11 @@ void record_display_size(const wxWindow* window) {
 }  // namespace
 
 bool kess_gui_app::OnInit() {
+  // No window of the client handles idle or update-UI events: the toolkit
+  // need not offer them to every window after every event (the 20 ms tick
+  // would otherwise walk the whole window tree fifty times a second).
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   if (!kess_client_set_up_config_directory("Embermoor")) {
     std::fputs("Boot failed, unable to get at system config directory.\n", stdout);
     std::fflush(stdout);

@@ -18,26 +18,64 @@
 #include "kess_debug_log.h"
 
 // The text gathered during one call; handed on when full, before any
-// non-text event and at the end of the block.
+// non-text event and at the end of the block. While the run is one stretch
+// of the block it is handed on from the block itself, without a copy.
 struct kess_stream_parser::text_run {
   explicit text_run(kess_stream_sink* sink) : sink(sink) {}
   void add(char c) {
+    own_copy();
     bytes[count++] = c;
     if (count == max_text_run) flush();
   }
+  // Appends n bytes of the block at p.
+  void add_stretch(const char* p, int n) {
+    while (n > 0) {
+      if (count == 0) {
+        direct = p;
+      } else if (!direct || direct + count != p) {
+        own_copy();
+      }
+      const int room = max_text_run - count;
+      const int take = n < room ? n : room;
+      if (!direct) std::memcpy(bytes + count, p, size_t(take));
+      count += take;
+      p += take;
+      n -= take;
+      if (count == max_text_run) flush();
+    }
+  }
   void flush() {
-    if (count > 0) sink->stream_text(bytes, count);
+    if (count > 0) sink->stream_text(direct ? direct : bytes, count);
     count = 0;
+    direct = nullptr;
+  }
+  // The run goes on in its own buffer.
+  void own_copy() {
+    if (!direct) return;
+    std::memcpy(bytes, direct, size_t(count));
+    direct = nullptr;
   }
   kess_stream_sink* sink;
   int count = 0;
+  const char* direct = nullptr;  // the run's bytes in the block, while it is one stretch of it
   char bytes[max_text_run];
 };
 
 namespace {
 
-bool is_text_byte(unsigned char c) {
-  return c != ';' && c != kess_stream_parser::BEL && c != kess_stream_parser::IAC;
+// The length of the stretch of text bytes (all but ';', BEL and IAC) at the
+// start of the n bytes at p; eight bytes at a time.
+int text_stretch(const unsigned char* p, int n) {
+  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  auto has_zero = [&](uint64_t v) { return (v - ones) & ~v & highs; };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (has_zero(x ^ (ones * ';')) | has_zero(x ^ (ones * kess_stream_parser::BEL)) | has_zero(~x)) break;
+  }
+  while (i < n && p[i] != ';' && p[i] != kess_stream_parser::BEL && p[i] != kess_stream_parser::IAC) i++;
+  return i;
 }
 
 }  // namespace
@@ -120,17 +158,10 @@ void kess_stream_parser::process(const char* data, int len) {
   int i = 0;
   while (i < len) {
     if (parse_state == state_text) {
-      // Plain text is the bulk of the stream: copy it in stretches.
-      int j = i;
-      while (j < len && is_text_byte(p[j])) j++;
-      while (i < j) {
-        int room = max_text_run - run.count;
-        int n = j - i < room ? j - i : room;
-        std::memcpy(run.bytes + run.count, data + i, size_t(n));
-        run.count += n;
-        i += n;
-        if (run.count == max_text_run) run.flush();
-      }
+      // Plain text is the bulk of the stream: take it in stretches.
+      const int n = text_stretch(p + i, len - i);
+      run.add_stretch(data + i, n);
+      i += n;
       if (i == len) break;
     }
     unsigned char c = p[i++];

@@ -57,6 +57,16 @@ class Buffer {
     text[length] = 0;
   }
 
+  // Appends n bytes as add_char appends each of them.
+  void add_bytes(const char* s, int n) {
+    const int room = capacity - 1 - length;
+    if (n > room) n = room;
+    if (n <= 0) return;
+    std::memcpy(text + length, s, static_cast<size_t>(n));
+    length += n;
+    text[length] = 0;
+  }
+
   // Appends the first word of s (up to NUL, TAB, LF or blank).
   void add_word(const char* s) { add_until(s, true); }
 

@@ -135,7 +135,6 @@ class kess_textctrl_store {
   // width sum and the break search where the last append left them.
   struct fill_state {
     uint64_t scanned;      // stream position scanned up to
-    uint64_t after_space;  // just after the last space scanned; 0 when none
     int width;             // sum of the widths scanned
     int limit;             // the view width the scan used
     int wrap;              // word wrap as the scan found it
@@ -147,10 +146,16 @@ class kess_textctrl_store {
   uint64_t line_end(int index) const;
   void add_mapped(const char* bytes, size_t n, const char* shared,
                   const std::shared_ptr<const kess_text_pool>* owner);
-  void start_line(uint64_t position);
-  void restart_fill();
-  // Wraps the stored text from the fill position to its end.
-  void wrap_to_end();
+  void start_line(uint64_t position, int view);
+  void restart_fill(int view);
+  // Wraps the stored text from the fill position to its end; `appended` is
+  // where the last n bytes of the text are, when the caller has them.
+  void wrap_to_end(const char* appended, size_t n);
+  // Continues the fill scan over n bytes at stream `position`; false when a
+  // break started a new line that must be scanned again from its start.
+  bool scan(const unsigned char* p, size_t n, uint64_t position);
+  // Just after the last space of the stored text from..to - 1; 0 when none.
+  uint64_t after_last_space(uint64_t from, uint64_t to) const;
   void follow_last_line() {
     if (!scroll_locked && !top_anchored) anchor = last_line;
   }
