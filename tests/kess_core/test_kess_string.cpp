@@ -24,6 +24,22 @@ TEST(Buffer, CharAppendsStopAt5999) {
   for (int i = 0; i < 7000; i++) b.add_char('a');
   EXPECT_EQ(b.get_length(), 5999);
   EXPECT_EQ(std::string(b.get_text()).size(), 5999u);
+
+  // Byte appends keep what the same character appends would keep, zero
+  // bytes included, and stay terminated.
+  const std::string bytes = std::string(3000, 'b') + std::string(1, '\0') + std::string(3500, 'c');
+  Buffer chars, block;
+  for (char c : bytes) chars.add_char(c);
+  block.add_bytes(bytes.data(), 10);
+  block.add_bytes(bytes.data() + 10, int(bytes.size()) - 10);
+  block.add_bytes("x", 1);
+  EXPECT_EQ(block.get_length(), chars.get_length());
+  EXPECT_EQ(std::string(block.get_text(), 5999), std::string(chars.get_text(), 5999));
+  EXPECT_EQ(block.get_text()[5999], 0);
+  Buffer full;
+  full.add(std::string(7000, 'd').c_str());
+  full.add_bytes("e", 1);
+  EXPECT_EQ(full.get_length(), 6000);
 }
 
 TEST(Buffer, NullAppendsMarkerAndWordAndLineStop) {
