@@ -518,9 +518,26 @@ TEST(EmbermoorConnection, TypedLinesReachTheServerAndQuitEndsTheProgram) {
   }
 }
 
+// The mean row of the player's orange-red room on the screen within 40
+// pixels above or below (x, y), or -1 when none of it shows there.
+double room_row(Display* d, int x, int y) {
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x - 12, y - 40, 25, 81, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  long sum = 0, count = 0;
+  for (int row = 0; row < 81; row++)
+    for (int col = 0; col < 25; col++)
+      if ((XGetPixel(image, col, row) & 0xffffff) == 0xff2000) {
+        sum += row;
+        count++;
+      }
+  XDestroyImage(image);
+  return count ? y - 40 + static_cast<double>(sum) / count : -1;
+}
+
 // The automap of the real program: the server logs a character in and sends
-// a few maps and a failed walk; the map shows on the screen with the player's
-// marker in its middle, and a click on its upper part walks north.
+// a map and a failed walk; the map shows on the screen with the player's
+// marker in its middle. A click on its upper part walks north, and the map
+// the server answers with scrolls the player's room back to the middle.
 TEST(EmbermoorAutomap, ShowsTheServersMapAndAClickWalks) {
   private_x_server x;
   ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
@@ -537,10 +554,9 @@ TEST(EmbermoorAutomap, ShowsTheServersMapAndAClickWalks) {
       .send(";slogin;Arwen\n;elogin;")
       .send(";smap;" + m.text('@') + ";emap;")
       .pause(300)
-      .send(";smap;" + m.text('A') + ";emap;;smap;" + m.text('F') + ";emap;")
-      .pause(500)
       .send(";swalkfail;0;ewalkfail;")
       .expect("north\n", 60000)
+      .send(";smap;" + m.text('A') + ";emap;")
       .hold();
   auto server = game_server(s);
 
@@ -582,14 +598,29 @@ TEST(EmbermoorAutomap, ShowsTheServersMapAndAClickWalks) {
 
   Display* display = XOpenDisplay(x.name.c_str());
   ASSERT_NE(display, nullptr);
+  // The failed walk's bump has sprung back by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const double rest = room_row(display, cx, cy);
+  EXPECT_NEAR(rest, cy, 2);
   XTestFakeMotionEvent(display, -1, cx, cy - 70, 0);
   XSync(display, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   XTestFakeButtonEvent(display, 1, True, 0);
   XTestFakeButtonEvent(display, 1, False, 0);
   XSync(display, False);
+  // The answer's map first shows the room where it was, then scrolls it back.
+  double farthest = 0, last = rest;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    last = room_row(display, cx, cy);
+    if (last >= 0) farthest = std::max(farthest, std::abs(last - rest));
+    if (farthest >= 3 && std::abs(last - rest) < 0.5) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   XCloseDisplay(display);
   EXPECT_TRUE(server->wait_received("north\n", 20000)) << server->received();
+  EXPECT_GE(farthest, 3) << "the view did not scroll";
+  EXPECT_NEAR(last, rest, 0.5) << "the view did not come to rest";
 }
 
 }  // namespace
