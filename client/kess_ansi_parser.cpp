@@ -5,21 +5,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kess_byte_scan.h"
+
 namespace {
 
 // The length of the stretch of bytes kept as they are (28..126 and TAB) at
-// the start of the n bytes at p; eight bytes at a time while none is a TAB.
+// the start of the n bytes at p.
 int kept_stretch(const unsigned char* p, int n) {
-  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    // A byte below 28, or of 127 and above.
-    if (((x - ones * 28) & ~x & highs) | (((x + ones) | x) & highs)) break;
-  }
-  while (i < n && ((p[i] >= 28 && p[i] <= 126) || p[i] == '\t')) i++;
-  return i;
+  using namespace kess_byte_scan;
+  return static_cast<int>(stretch(
+      p, static_cast<size_t>(n), [](uint64_t x) { return !(any_below(x, 28) | any_from_127(x)); },
+      [](unsigned char b) { return (b >= 28 && b <= 126) || b == '\t'; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kess_byte_scan.h"
 #include "kess_debug_log.h"
 
 // Rows are the high nibble 8..F of the byte, columns the low nibble.
@@ -67,19 +68,12 @@ int kess_textctrl_store::get_visible_line_count() const {
 namespace {
 
 // True when no byte of the n at p is a tab or 128 and above: such text maps
-// to itself. Eight bytes at a time.
+// to itself.
 bool maps_to_itself(const unsigned char* p, size_t n) {
-  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    const uint64_t tabs = x ^ (ones * '\t');
-    if ((x & highs) | ((tabs - ones) & ~tabs & highs)) return false;
-  }
-  for (; i < n; i++)
-    if (p[i] == '\t' || p[i] >= 128) return false;
-  return true;
+  using namespace kess_byte_scan;
+  return stretch(
+             p, n, [](uint64_t x) { return !((x & highs) | any_equal(x, '\t')); },
+             [](unsigned char b) { return b != '\t' && b < 128; }) == n;
 }
 
 }  // namespace
@@ -180,15 +174,13 @@ bool kess_textctrl_store::scan(const unsigned char* p, size_t n, uint64_t positi
   // and none on a line whose first character alone reaches the width.
   const int breaking = fill.wrap && view > 0 ? view : INT_MAX;
   int limit = fill.overlong ? INT_MAX : breaking;
-  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
   for (size_t k = 0; k < n; k++) {
     // Eight characters without a newline that cannot reach the limit are
     // summed at once (widths are never negative).
     while (k + 8 <= n) {
       uint64_t x;
       std::memcpy(&x, p + k, 8);
-      const uint64_t newlines = x ^ (ones * '\n');
-      if ((newlines - ones) & ~newlines & highs) break;
+      if (kess_byte_scan::any_equal(x, '\n')) break;
       const int sum = char_widths[p[k]] + char_widths[p[k + 1]] + char_widths[p[k + 2]] + char_widths[p[k + 3]] +
                       char_widths[p[k + 4]] + char_widths[p[k + 5]] + char_widths[p[k + 6]] + char_widths[p[k + 7]];
       if (width + sum >= limit) break;

@@ -132,19 +132,29 @@ void kess_mw::socket_handler() {
   }
 
   // Everything the server has sent is handled before anything is written.
+  // The blocks of one tick are one batch: the displays they changed are
+  // refreshed once, after the last of them (nothing is drawn in between).
   char buffer[read_block];
+  bool batch = false;
   for (;;) {
     const int got = connection.nonblocking_read(buffer, read_block);
     if (got == 0) break;
     if (got < 0) {
+      if (batch) update_all_displays_changed_flag();
       socket_disconnect(connection.read_error == 0 ? "Connection closed by server."
                                                          : "Connection to server lost.");
       return;
     }
-    process_socket_data(buffer, got);
+    if (!batch) clear_all_displays_changed_flag();
+    batch = true;
+    parser.process(buffer, got);
     // A tag handled above may have closed the connection.
-    if (!(connection.get_connection_status() & state_connected)) return;
+    if (!(connection.get_connection_status() & state_connected)) {
+      update_all_displays_changed_flag();
+      return;
+    }
   }
+  if (batch) update_all_displays_changed_flag();
 
   if (socket_write_offset >= 1) {
     const int wrote = connection.nonblocking_write(socket_write_buffer, socket_write_offset);

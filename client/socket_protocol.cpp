@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kess_byte_scan.h"
 #include "kess_debug_log.h"
 
 // The text gathered during one call; handed on when full, before any
@@ -64,18 +65,13 @@ struct kess_stream_parser::text_run {
 namespace {
 
 // The length of the stretch of text bytes (all but ';', BEL and IAC) at the
-// start of the n bytes at p; eight bytes at a time.
+// start of the n bytes at p.
 int text_stretch(const unsigned char* p, int n) {
-  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  auto has_zero = [&](uint64_t v) { return (v - ones) & ~v & highs; };
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    if (has_zero(x ^ (ones * ';')) | has_zero(x ^ (ones * kess_stream_parser::BEL)) | has_zero(~x)) break;
-  }
-  while (i < n && p[i] != ';' && p[i] != kess_stream_parser::BEL && p[i] != kess_stream_parser::IAC) i++;
-  return i;
+  using namespace kess_byte_scan;
+  return static_cast<int>(stretch(
+      p, size_t(n),
+      [](uint64_t x) { return !(any_equal(x, ';') | any_equal(x, kess_stream_parser::BEL) | any_equal(~x, 0)); },
+      [](unsigned char b) { return b != ';' && b != kess_stream_parser::BEL && b != kess_stream_parser::IAC; }));
 }
 
 }  // namespace
