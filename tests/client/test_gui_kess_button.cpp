@@ -8,15 +8,11 @@
 #include "gui_test.h"
 #include "kess_button.h"
 #include "kess_font.h"
+#include "kess_test_pixels.h"
 
 namespace {
 
-kess_color pixel(const kess_bitmap& b, int x, int y) {
-  kess_color c;
-  int alpha = 0;
-  b.ReadPixel(x, y, &c, &alpha);
-  return c;
-}
+using kess_test::pixel;
 
 // A theme whose every slot is a colour of its own: slot n is (n * 9, 255 - n * 9, n).
 struct numbered_theme {

@@ -6,16 +6,12 @@
 #include <string>
 
 #include "kess_bitmap.h"
+#include "kess_test_pixels.h"
 #include "kess_images.h"
 
 namespace {
 
-kess_color pixel(const kess_bitmap& b, int x, int y) {
-  kess_color c;
-  int alpha = 0;
-  b.ReadPixel(x, y, &c, &alpha);
-  return c;
-}
+using kess_test::pixel;
 
 TEST(Images, BuiltInPicturesDecodeAtTheirSizes) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
