@@ -85,9 +85,9 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   kess_ansi_display::deleted_hook = forget_deleted_display;
   menu_bar = new wxMenuBar;
 
-  direction_buttons = new kess_direction_buttons(this, wxID_ANY, "direction buttons");
-  hint_buttons = new kess_hint_buttons(this, wxID_ANY, "hint buttons");
-  fkey_manager = new kess_fkey_manager(this, wxID_ANY, "function key buttons");
+  direction_buttons = new kess_direction_buttons(this, wxID_ANY);
+  hint_buttons = new kess_hint_buttons(this, wxID_ANY);
+  fkey_manager = new kess_fkey_manager(this, wxID_ANY);
   popup_manager = new kess_popup_manager(this, wxID_ANY, "popup manager");
   channel_window = new kess_channel_window(this, wxID_ANY, "channel window");
 
@@ -153,6 +153,10 @@ kess_mw::~kess_mw() {
   save_timer.Stop();
   update_timer.Stop();
   connection.disconnect_close();
+  // The button groups are no windows; their buttons go with the frame.
+  delete direction_buttons;
+  delete hint_buttons;
+  delete fkey_manager;
   if (main_window == this) {
     main_window = nullptr;
     mw_constructor_finished = 0;

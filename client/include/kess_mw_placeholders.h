@@ -9,8 +9,13 @@
 
 #include <string>
 
-#include "buffer.h"
+#include "kess_direction_buttons.h"
+#include "kess_fkey_manager.h"
+#include "kess_group_display.h"
+#include "kess_hint_buttons.h"
 #include "kess_mw_layout.h"
+#include "kess_status_bar.h"
+#include "kess_status_display.h"
 
 class kess_ansi_display;
 class kess_font;
@@ -26,105 +31,6 @@ class kess_placeholder_panel : public wxWindow {
   void change_button_font() {}
   void change_font() {}
   void reset() {}
-};
-
-class kess_group_display : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int get_ysize() const { return 120; }
-  int member_count() const { return 0; }
-  void set_display_mode(int mode) { display_mode = mode; }
-  // The "group" tag: one line per member.
-  void update(const char* data) { (void)data; }
-  int display_mode = 2;
-};
-
-// The values of the "hp", "enemyhp" and "xpp" tags are written straight into
-// these fields by the main frame.
-class kess_status_display : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  void reset() {
-    hp = mana = move = -1;
-    hp_max = mana_max = move_max = 1;
-    enemy_percent = -1;
-    enemy_name.clear();
-    enemy_name.add("(no enemy)");
-    for (int& v : exp_values) v = 0;
-    Hide();
-  }
-  // The experience values from largest to smallest.
-  void sort_exp_array() {
-    for (int i = 0; i < 7; i++)
-      for (int j = i + 1; j < 8; j++)
-        if (exp_values[j] > exp_values[i]) {
-          const int t = exp_values[i];
-          exp_values[i] = exp_values[j];
-          exp_values[j] = t;
-        }
-  }
-  int border_flags = 0;
-  int show_hp = 0, show_experience = 0, show_enemy = 0;
-  int hp = -1, hp_max = 1, mana = -1, mana_max = 1, move = -1, move_max = 1;
-  int exp_values[8] = {};
-  Buffer enemy_name{"(no enemy)"};
-  int enemy_percent = -1;
-};
-
-// The sky picture inside the status bar.
-struct kess_sky_bar_placeholder {
-  bool Show(bool on = true) {
-    shown = on;
-    return true;
-  }
-  bool IsShown() const { return shown; }
-  bool shown = false;
-};
-
-class kess_status_bar : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  // The round trip of a ping in milliseconds.
-  void record_ping_time(int ms) { last_ping_time = ms; }
-  void update_sky_display(const char* text) { (void)text; }
-  void update_icon_display(const char* text) { (void)text; }
-  kess_sky_bar_placeholder sky_bar;
-  int last_ping_time = -1;
-};
-
-class kess_direction_buttons : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int get_min_xsize() const { return 108; }
-  int get_min_ysize() const { return 108; }
-  void initial_setup() {}
-  // All eleven buttons on or off.
-  void enable() { enabled = 1; }
-  void disable() { enabled = 0; }
-  // Highlights the buttons of the exits in the mask.
-  void enable(int exits) { highlighted = exits; }
-  int enabled = 0;
-  int highlighted = 0;
-};
-
-class kess_hint_buttons : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  void disable_cmd_buttons() {}
-  void enable_disconnected_buttons() {}
-  void clear() {}
-  // A "b<number>" tag.
-  void setup_button(const char* tag, const char* data) { (void)tag, (void)data; }
-};
-
-class kess_fkey_manager : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  int calc_min_xsize(int height) const { return 12 * height; }
-  void enable_buttons(bool on) { enabled = on; }
-  // A "bf<number>" tag.
-  void setup_button(const char* tag, const char* data) { (void)tag, (void)data; }
-  bool enabled = false;
 };
 
 class kess_popup_manager : public kess_placeholder_panel {
