@@ -49,11 +49,7 @@ kess_image_button::kess_image_button(wxWindow* parent, int id)
       toggle_mode(0),
       button_state(0),
       hover(0) {
-  for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_RIGHT_DOWN,
-                           wxEVT_RIGHT_UP, wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX2_DOWN, wxEVT_AUX2_UP,
-                           wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-                           wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
-    Bind(type, &kess_image_button::mouse_handler, this);
+  kess_bind_mouse_events(this, &kess_image_button::mouse_handler);
 }
 
 void kess_image_button::set_image_default(const kess_bitmap& b) {

@@ -145,11 +145,7 @@ kess_group_display::kess_group_display(wxWindow* parent, int id, const wxString&
       members(nullptr),
       tall_row_height(0),
       short_row_height(0) {
-  for (const wxEventTypeTag<wxMouseEvent>& type :
-       {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
-        wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_MOUSEWHEEL,
-        wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
-    Bind(type, &kess_group_display::mouse_handler, this);
+  kess_bind_mouse_events(this, &kess_group_display::mouse_handler);
   Bind(wxEVT_SET_FOCUS, &kess_group_display::focus_handler, this);
   Hide();
   set_row_heights();

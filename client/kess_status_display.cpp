@@ -21,11 +21,7 @@ kess_status_display_base::kess_status_display_base(wxWindow* parent, int id, con
 }
 
 void kess_status_display_base::bind_mouse_events() {
-  for (const wxEventTypeTag<wxMouseEvent>& type :
-       {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
-        wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_MOUSEWHEEL,
-        wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
-    Bind(type, &kess_status_display_base::mouse_handler, this);
+  kess_bind_mouse_events(this, &kess_status_display_base::mouse_handler);
 }
 
 void kess_status_display_base::change_button_font() {

@@ -31,6 +31,17 @@ extern const kess_color* button_theme_in_use;
 // count that fits but at least 1; never more than 254.
 int kess_fit_char_count(const char* text, int avail, int (*width)(unsigned char c, void* ctx), void* ctx);
 
+// Sends every mouse event of w (buttons, double clicks, motion, wheel,
+// entering and leaving) to one handler.
+template <typename W>
+void kess_bind_mouse_events(W* w, void (W::*handler)(wxMouseEvent&)) {
+  for (const wxEventTypeTag<wxMouseEvent>& type :
+       {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+        wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK,
+        wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
+    w->Bind(type, handler, w);
+}
+
 // The click of a pressed button.
 void kess_button_click_sound();
 

@@ -9,20 +9,11 @@
 #include "kess_button.h"
 #include "kess_font.h"
 #include "kess_test_pixels.h"
+#include "numbered_button_theme.h"
 
 namespace {
 
 using kess_test::pixel;
-
-// A theme whose every slot is a colour of its own: slot n is (n * 9, 255 - n * 9, n).
-struct numbered_theme {
-  kess_color slot[26];
-  numbered_theme() {
-    for (int i = 0; i < 26; i++) slot[i] = kess_color(i * 9, 255 - i * 9, i);
-    button_theme_in_use = slot;
-  }
-  ~numbered_theme() { button_theme_in_use = nullptr; }
-};
 
 // An image button with nothing to lay out.
 struct plain_image_button : kess_image_button {
@@ -137,7 +128,7 @@ TEST_F(Buttons, ToggleButtonFlipsOnAnyButton) {
 }
 
 TEST_F(Buttons, ThemedImagesFollowStateHighlightAndHover) {
-  numbered_theme theme;
+  numbered_button_theme theme;
   auto* b = new kess_button(frame, wxID_ANY);
   b->SetSize(0, 0, 40, 20);
   const auto slot = [&](int n) { return theme.slot[n]; };
@@ -185,7 +176,7 @@ TEST_F(Buttons, HoverWithoutHoverImagesShowsTheNormalOnes) {
 }
 
 TEST_F(Buttons, LabelIsCutToTheWidthButKeepsOneCharacter) {
-  numbered_theme theme;
+  numbered_button_theme theme;
   int w = 0;
   global_button_large_font->GetCharacterSize('W', &w, nullptr);
   ASSERT_GT(w, 2);

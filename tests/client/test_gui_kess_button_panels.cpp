@@ -12,6 +12,7 @@
 #include "kess_font.h"
 #include "kess_hint_buttons.h"
 #include "kess_test_pixels.h"
+#include "numbered_button_theme.h"
 #include "log_capture.h"
 
 namespace {
@@ -165,15 +166,6 @@ TEST(FkeyLayout, SquaresThreePixelsApart) {
 
 // --------------------------------------------------------- groups on a window
 
-struct numbered_theme {
-  kess_color slot[26];
-  numbered_theme() {
-    for (int i = 0; i < 26; i++) slot[i] = kess_color(i * 9, 255 - i * 9, i);
-    button_theme_in_use = slot;
-  }
-  ~numbered_theme() { button_theme_in_use = nullptr; }
-};
-
 class ButtonGroups : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -190,7 +182,7 @@ class ButtonGroups : public ::testing::Test {
     b->repaint_dc(shown);
     return pixel(shown, b->GetSize().GetWidth() / 2, 4);
   }
-  numbered_theme theme;
+  numbered_button_theme theme;
   wxFrame* frame = nullptr;
 };
 

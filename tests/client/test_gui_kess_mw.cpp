@@ -122,7 +122,8 @@ TEST_F(MainFrame, LayoutFollowsTheCurrentCharactersSettings) {
   frame->GetClientSize(&w, &h);
   EXPECT_EQ(frame->main_display->GetRect().GetLeft(), 0);
   EXPECT_EQ(frame->main_display->GetRect().GetWidth(), w);
-  EXPECT_FALSE(frame->hint_buttons->IsShown());
+  EXPECT_FALSE(frame->hint_buttons->shown);
+  for (kess_command_button* b : frame->hint_buttons->buttons) EXPECT_FALSE(b->IsShown());
   TConfig::reset_store();
 }
 
@@ -233,8 +234,7 @@ TEST_F(MainFrame, FocusHandOver) {
   EXPECT_EQ(transfer_focus_main(nullptr), 0);
 
   force_transfer_focus = 0;
-  wxButton* button = new wxButton(frame->hint_buttons, wxID_ANY, "b");
-  EXPECT_EQ(transfer_focus_main(button), 1);
+  EXPECT_EQ(transfer_focus_main(frame->hint_buttons->buttons[0]), 1);
   EXPECT_EQ(force_transfer_focus, 1);
   kess_test::pump_until([] { return force_transfer_focus == 0; }, 2000);
   EXPECT_EQ(force_transfer_focus, 0);
