@@ -215,9 +215,12 @@ const char* const kess_status_bar::icon_tooltips[5] = {
 };
 
 kess_status_bar::kess_status_bar(wxWindow* parent, int id, const wxString& name)
-    : kess_status_display_base(parent, id, name), layout{}, sky_text_color(0, 0, 0), icon_flags{0, 0, 0, 0, 0} {
+    : kess_status_display_base(parent, id, name),
+      layout{},
+      sky_text_color(0, 0, 0),
+      sky_bar(this, id, name),
+      icon_flags{0, 0, 0, 0, 0} {
   sky_text.clear();
-  sky_bar = new kess_sky_bar(this, id, name);
   border_flags = 15;
   bind_mouse_events();
   reset();
@@ -228,7 +231,7 @@ void kess_status_bar::reset() {
   sky_text.clear();
   for (int& f : icon_flags) f = 0;
   Hide();
-  sky_bar->Show(terminal_pref(&character_config::sky_bar, 1) != 0);
+  sky_bar.Show(terminal_pref(&character_config::sky_bar, 1) != 0);
 }
 
 void kess_status_bar::record_ping_time(int ms) {
@@ -247,7 +250,7 @@ void kess_status_bar::update_sky_display(const char* text) {
   }
   sky_text.clear();
   sky_text.add(s.text);
-  sky_bar->update_time(s.outdoors, s.visible, s.cloudy, s.terrain, s.minute);
+  sky_bar.update_time(s.outdoors, s.visible, s.cloudy, s.terrain, s.minute);
   sky_text_color = kess_color(192, 192, 192);
   repaint();
 }
@@ -267,7 +270,7 @@ void kess_status_bar::resize(int changed) {
     font->GetTextSize("00:00 pm", &time_width, nullptr);
   }
   layout = kess_compute_status_bar_layout(W, H, th, lock_bitmap ? lock_bitmap->GetWidth() : 0, ping_width, time_width);
-  sky_bar->SetSize(layout.sky_x, 1, layout.sky_width, H - 2);
+  sky_bar.SetSize(layout.sky_x, 1, layout.sky_width, H - 2);
   repaint();
 }
 

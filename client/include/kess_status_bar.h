@@ -77,7 +77,7 @@ class kess_status_bar : public kess_status_display_base {
   kess_status_bar_layout layout;
   Buffer sky_text;
   kess_color sky_text_color;
-  kess_sky_bar* sky_bar;  // a child window of the bar
+  kess_sky_bar sky_bar;  // a child window of the bar; leaves it when destroyed
   int icon_flags[5];
 
  private:

@@ -253,7 +253,7 @@ TEST_F(Panels, StatusBarIconsPingAndSky) {
   auto* bar = new kess_status_bar(frame, wxID_ANY, "status bar");
   bar->Show();
   bar->SetSize(0, 0, 500, 22);
-  EXPECT_EQ(bar->sky_bar->GetRect(), wxRect(100, 1, bar->layout.time_left - 110, 20));
+  EXPECT_EQ(bar->sky_bar.GetRect(), wxRect(100, 1, bar->layout.time_left - 110, 20));
 
   bar->update_icon_display("10101");
   const kess_bitmap with_icons = painted(bar);
@@ -269,12 +269,12 @@ TEST_F(Panels, StatusBarIconsPingAndSky) {
   bar->update_sky_display("110 5 720 12:00 pm");
   EXPECT_STREQ(bar->sky_text.get_text(), "12:00 pm");
   EXPECT_EQ(bar->sky_text_color, kess_color(192, 192, 192));
-  EXPECT_EQ(bar->sky_bar->GetToolTipText(), "The sky is clear.");
+  EXPECT_EQ(bar->sky_bar.GetToolTipText(), "The sky is clear.");
   bar->update_sky_display("111 forest 100 later");
   EXPECT_STREQ(bar->sky_text.get_text(), "12:00 pm");
   bar->update_sky_display("1x1 2 720");
-  EXPECT_EQ(bar->sky_bar->visible, 0);
-  EXPECT_EQ(bar->sky_bar->GetToolTipText(), "You can't see the sky from here.");
+  EXPECT_EQ(bar->sky_bar.visible, 0);
+  EXPECT_EQ(bar->sky_bar.GetToolTipText(), "You can't see the sky from here.");
 
   bar->record_ping_time(123);
   const kess_bitmap pinged = painted(bar);
