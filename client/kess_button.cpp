@@ -33,11 +33,11 @@ int kess_fit_char_count(const char* text, int avail, int (*width)(unsigned char 
 // Audio output discards a click at once while sound is off.
 void kess_button_click_sound() {}
 
+// A server-defined line is only ever sent to the server as it is.
 void kess_button_send_command(const char* command, int echo, kess_command_button::origin_kind origin) {
-  (void)echo;
-  (void)origin;
   if (!main_window || !command) return;
-  if (main_window->connection.get_connection_status() & 8) main_window->socket_send_command(command);
+  main_window->handle_async_control_command(
+      command, echo, origin == kess_command_button::origin_server ? kess_line_origin::server : kess_line_origin::client);
 }
 
 // ------------------------------------------------------------- image button
@@ -269,5 +269,5 @@ void kess_command_button::button_handler(wxCommandEvent& event) {
   }
   if (button_state != 2) kess_button_send_command(command, 1, origin);
   transfer_focus_main(this);
-  if (main_window) main_window->main_display->enable_scrolling();
+  if (main_window) main_window->enable_scrolling();
 }

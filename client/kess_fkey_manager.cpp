@@ -186,7 +186,7 @@ void kess_fkey_button::button_handler(wxCommandEvent& event) {
   if (main_window && main_window->login_state == 2)
     kess_button_send_command(command, 0, kess_command_button::origin_client);
   transfer_focus_main(this);
-  if (main_window) main_window->main_display->enable_scrolling();
+  if (main_window) main_window->enable_scrolling();
 }
 
 // ------------------------------------------------------------------- group
