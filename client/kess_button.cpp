@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kess_audio_objects.h"
 #include "kess_font.h"
 #include "kess_images.h"
 #include "kess_mw.h"
-
-const kess_color* button_theme_in_use = nullptr;
+#include "kess_themes.h"
 
 const kess_color& button_theme_color(int slot) {
   // Before a theme is chosen: grey faces, white text and borders.
   static const kess_color plain_face(96, 96, 96), plain_line(255, 255, 255);
   if (slot < 0 || slot > 25) return plain_face;
-  if (button_theme_in_use) return button_theme_in_use[slot];
+  if (current_button_theme) return current_button_theme[slot];
   return (slot >= 2 && slot % 3 != 0) ? plain_line : plain_face;
 }
 
@@ -30,8 +30,8 @@ int kess_fit_char_count(const char* text, int avail, int (*width)(unsigned char 
   return count;
 }
 
-// Audio output discards a click at once while sound is off.
-void kess_button_click_sound() {}
+// The mixer owns the click and discards it at once while sound is off.
+void kess_button_click_sound() { new kess_audio_noise_tick; }
 
 // A server-defined line is only ever sent to the server as it is.
 void kess_button_send_command(const char* command, int echo, kess_command_button::origin_kind origin) {

@@ -342,6 +342,8 @@ void kess_mw::global_change_theme(int redraw) {
   popup_manager->change_theme();
   automap_display->change_theme();
   status_display->change_theme();
+  status_bar->change_theme();
+  group_display->repaint();
   channel_window->change_theme();
   resize();
   Refresh();

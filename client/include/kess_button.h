@@ -21,10 +21,9 @@
 
 class kess_font;
 
-// Colour of one slot (0..25) of the button theme in use.
+// Colour of one slot (0..25) of the current button theme; a plain grey look
+// before the first theme is chosen.
 const kess_color& button_theme_color(int slot);
-// The theme the buttons paint from: 26 colours, or null for a plain grey look.
-extern const kess_color* button_theme_in_use;
 
 // How many leading characters of text fit in `avail` pixels when character c
 // is width(c, ctx) wide: the whole length when all fit, otherwise the largest

@@ -111,7 +111,6 @@ TEST_F(Panels, GroupListIsCapped) {
 }
 
 TEST_F(Panels, GroupRowsDrawNamesBarsAndTheSeparator) {
-  button_theme_in_use = nullptr;
   auto* g = new kess_group_display(frame, wxID_ANY, "group");
   g->set_display_mode(1);
   prefs().group_status_display = 1;

@@ -66,7 +66,7 @@ TEST_F(TagDispatch, LoginSelectsTheCharacterAndEntersTheLoggedInState) {
   EXPECT_EQ(frame->login_state, 2);
   EXPECT_EQ(frame->input_window->line_edit.history_set, 2);
   EXPECT_TRUE(frame->input_window->line_edit.local_echo_enabled());
-  EXPECT_TRUE(frame->fkey_manager->enabled);
+  for (kess_fkey_button* b : frame->fkey_manager->buttons) EXPECT_EQ(b->active, 1);
   EXPECT_TRUE(frame->status_bar->IsShown());
   EXPECT_FALSE(frame->status_bar->sky_bar.IsShown());
   EXPECT_TRUE(frame->status_display->IsShown());
@@ -119,15 +119,18 @@ TEST_F(TagDispatch, StatusTagsWriteTheStatusDisplay) {
 
 TEST_F(TagDispatch, DirsSetsButtonsAndTheMapExitsAndRefusesABadMask) {
   kess_test::log_capture log(2);
-  tag("dirs", "on AB");
-  EXPECT_EQ(frame->direction_buttons->enabled, 1);
-  EXPECT_EQ(frame->direction_buttons->highlighted, 1);
+  kess_command_button* const* compass = frame->direction_buttons->buttons;
+  tag("dirs", "on AB");  // north only
+  EXPECT_EQ(compass[1]->button_state, 0);
+  EXPECT_EQ(compass[1]->highlighted, 1);
+  EXPECT_EQ(compass[2]->highlighted, 0);
   EXPECT_EQ(frame->automap_display->renderer.exit_mask, 1);
   tag("dirs", "off");
-  EXPECT_EQ(frame->direction_buttons->enabled, 0);
-  EXPECT_EQ(frame->direction_buttons->highlighted, 1);
+  EXPECT_EQ(compass[1]->button_state, 2);
+  EXPECT_EQ(compass[1]->highlighted, 1);
   tag("dirs", "on \x01\x7f");
-  EXPECT_EQ(frame->direction_buttons->highlighted, 1);
+  EXPECT_EQ(compass[1]->highlighted, 1);
+  EXPECT_EQ(compass[2]->highlighted, 0);
   EXPECT_EQ(frame->automap_display->renderer.exit_mask, 1);
   EXPECT_TRUE(log.has("bad dirs mask in 'on \\x01\\x7f'")) << log.text();
   tag("dirs", "up YA");
@@ -144,14 +147,15 @@ TEST_F(TagDispatch, EventsChangeStateAndMeasureThePing) {
   // A pong without a ping is ignored.
   frame->ping_send_time = 0;
   tag("event", "tqpong");
-  EXPECT_EQ(frame->status_bar->last_ping_time, -1);
+  const kess_ping_history& ping = frame->status_bar->ping;
+  EXPECT_EQ(ping.count, 0);
   frame->ping_send_time = kess_gettimeofday_useconds() - 123456;
   tag("event", "tqpong");
-  EXPECT_GE(frame->status_bar->last_ping_time, 123);
-  EXPECT_LT(frame->status_bar->last_ping_time, 1123);
-  const int measured = frame->status_bar->last_ping_time;
+  ASSERT_EQ(ping.count, 1);
+  EXPECT_GE(ping.average, 123);
+  EXPECT_LT(ping.average, 1123);
   tag("event", "tqpong");  // one answer per ping
-  EXPECT_EQ(frame->status_bar->last_ping_time, measured);
+  EXPECT_EQ(ping.count, 1);
 }
 
 TEST_F(TagDispatch, ColorflashFollowsItsSetting) {
