@@ -3,7 +3,9 @@
 // the server sends and shows its coloured text on the screen; without the
 // server's CA it refuses the server. The demonstration session of the run
 // command shows its colours, and SIGTERM takes the orderly exit. A logged-in
-// character sees the server's map, and a click on it walks.
+// character sees the server's map, and a click on it walks. The panels
+// around the terminal are drawn from the server's tags, and clicks on their
+// buttons send their lines.
 //
 // The program always dials port 3102; a preloaded library sends that connect
 // to the test server's ephemeral port on 127.0.0.1. The sound-pack test does
@@ -102,6 +104,10 @@ class running_client {
     ::waitpid(pid, &status, 0);
   }
   bool started() const { return pid > 0; }
+  bool running() const {
+    int status;
+    return pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0;
+  }
   void signal(int number) const {
     if (pid > 0) ::kill(pid, number);
   }
@@ -205,6 +211,56 @@ std::vector<int> count_colours(const std::string& display_name, const std::vecto
   return counts;
 }
 
+// One picture of the whole screen, 0xRRGGBB per pixel.
+struct screen_shot {
+  int width = 0, height = 0;
+  std::vector<int> pixels;
+  int at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height ? pixels[y * width + x] : -1; }
+};
+
+screen_shot take_screen_shot(const std::string& display_name) {
+  screen_shot shot;
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return shot;
+  shot.width = DisplayWidth(display, DefaultScreen(display));
+  shot.height = DisplayHeight(display, DefaultScreen(display));
+  XCloseDisplay(display);
+  shot.pixels.assign(static_cast<size_t>(shot.width) * shot.height, 0);
+  visit_screen(display_name, [&](int x, int y, int r, int g, int b) {
+    if (x < shot.width && y < shot.height) shot.pixels[y * shot.width + x] = (r << 16) | (g << 8) | b;
+  });
+  return shot;
+}
+
+// A row of at least 4 pixels of one colour.
+struct pixel_run {
+  int x, y, length;
+};
+
+// Every maximal run of the colour, top to bottom, left to right.
+std::vector<pixel_run> find_runs(const screen_shot& shot, int colour) {
+  std::vector<pixel_run> runs;
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width;) {
+      int end = x;
+      while (shot.at(end, y) == colour) end++;
+      if (end - x >= 4) runs.push_back({x, y, end - x});
+      x = end > x ? end : x + 1;
+    }
+  return runs;
+}
+
+// The top left pixel of the colour (topmost first) at or below y_from.
+bool find_first(const screen_shot& shot, int colour, int y_from, int* x_out, int* y_out) {
+  for (int y = y_from; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++)
+      if (shot.at(x, y) == colour) {
+        *x_out = x, *y_out = y;
+        return true;
+      }
+  return false;
+}
+
 // A top-level window with the given title, or 0.
 Window find_named_window(Display* d, Window w, const char* title) {
   char* name = nullptr;
@@ -224,6 +280,23 @@ Window find_named_window(Display* d, Window w, const char* title) {
 }
 
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// Clicks the left mouse button at a place on the X server's screen, as a
+// player would (XTest pointer motion and button presses).
+void click_at(const std::string& display_name, int x, int y) {
+  Display* d = XOpenDisplay(display_name.c_str());
+  if (!d) return;
+  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
+  XSync(d, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XSync(d, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
 
 // Types on the X server's keyboard into the program's main window, as a
 // player would (XTest key presses with the focus on that window).
@@ -263,6 +336,19 @@ class keyboard {
   Display* d;
 };
 
+// The settings of the character Arwen (its own elements given) and a system
+// file with sound off, so that the report is the same with or without a
+// sound device.
+void write_settings(const std::string& home, const std::string& arwen_elements) {
+  const std::string config = home + "/.config/Embermoor";
+  for (const std::string& dir : {home + "/.config", config, config + "/char_configs"}) ::mkdir(dir.c_str(), 0700);
+  kess_test::write_file(config + "/char_configs/Arwen.cfg",
+                        "<single_config>\n  <name>Arwen</name>\n" + arwen_elements + "</single_config>\n");
+  kess_test::write_file(config + "/embermoor.cfg",
+                        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+                        "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n");
+}
+
 std::unique_ptr<kess_test::script_server> game_server(const kess_test::script& s) {
   kess_test::server_options o;
   o.tls = true;
@@ -278,16 +364,7 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     const std::string ca = home.path() + "/game-ca.pem";
     ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
     // The character's own settings file: hint buttons off.
-    const std::string config = home.path() + "/.config/Embermoor";
-    for (const std::string& dir : {home.path() + "/.config", config, config + "/char_configs"})
-      ::mkdir(dir.c_str(), 0700);
-    kess_test::write_file(config + "/char_configs/Arwen.cfg",
-                          "<single_config>\n  <name>Arwen</name>\n  <hint_button_enable>0</hint_button_enable>\n"
-                          "</single_config>\n");
-    // Sound off, so that the report is the same with or without a sound device.
-    kess_test::write_file(config + "/embermoor.cfg",
-                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
-                          "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n");
+    write_settings(home.path(), "  <hint_button_enable>0</hint_button_enable>\n");
     std::string flood;
     for (int i = 0; i < 3000; i++) flood += "a stray;x in every line\r\n";
     const std::string report = "tqlstatus 01000111111121101101  1  2  3\n";
@@ -621,6 +698,116 @@ TEST(EmbermoorAutomap, ShowsTheServersMapAndAClickWalks) {
   EXPECT_TRUE(server->wait_received("north\n", 20000)) << server->received();
   EXPECT_GE(farthest, 3) << "the view did not scroll";
   EXPECT_NEAR(last, rest, 0.5) << "the view did not come to rest";
+}
+
+// After the log-in the server's tags draw the panels around the terminal:
+// the status gauges, the group's gauges, the sky at noon, the compass with
+// the room's exits highlighted, the hint buttons and the function keys.
+// Clicks on them send their lines; a server-defined "//quit" goes to the
+// server as a plain line and the program keeps running.
+TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
+  kess_test::temp_home home;
+  const std::string ca = home.path() + "/game-ca.pem";
+  ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+  // The compass and the function keys on, gauges filled by what is left.
+  write_settings(home.path(),
+                 "  <direction_button_enable>1</direction_button_enable>\n  <fkey_button_display>1</fkey_button_display>\n"
+                 "  <group_status_inverted_bars>0</group_status_inverted_bars>\n");
+  const std::string report = "tqlstatus ";
+  kess_test::script s;
+  s.expect("1.096-mac-rc4\n", 30000)
+      .send("Welcome\r\n;slogin;Arwen;elogin;")
+      .expect(report, 30000)
+      .send(";shp;300 400 50 100 10 200;ehp;;sgroup;20 20 10 10 30 30 Bob\n5 20 0 0 5 5 -Rex-;egroup;")
+      .send(";sskystate;110 1 720 Noon;eskystate;;sicons;10100;eicons;;sdirs;on IB;edirs;")
+      .send(";sb1;Look\nlook around;eb1;;sb2;Quit\n//quit;eb2;;sbf1;Cast heal;ebf1;")
+      .hold();
+  auto server = game_server(s);
+  running_client client(home.path(), ca, server->port(), x.name);
+  ASSERT_TRUE(client.started());
+  ASSERT_TRUE(server->wait_received(report, 30000)) << read_debug_log(home.path());
+
+  // The blue button theme: highlighted and plain faces.
+  const int lit_face = 0x000050, plain_face = 0x000030;
+  const int health = 0x800000, group_health = 0xa00000, noon_sky = 0x55aaff;
+  screen_shot shot;
+  int compass_x = 0, compass_y = 0;
+  const bool drawn = wait_for(
+      [&] {
+        shot = take_screen_shot(x.name);
+        return find_first(shot, plain_face, 0, &compass_x, &compass_y) && !find_runs(shot, noon_sky).empty() &&
+               !find_runs(shot, health).empty() && !find_runs(shot, group_health).empty();
+      },
+      20000);
+  ASSERT_TRUE(drawn) << read_debug_log(home.path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  shot = take_screen_shot(x.name);
+  ASSERT_TRUE(find_first(shot, plain_face, 0, &compass_x, &compass_y));
+
+  {
+    SCOPED_TRACE("status gauge: 300 of 400 fills three quarters between its white ends");
+    const pixel_run bar = find_runs(shot, health).front();
+    int left = bar.x - 1, right = bar.x + bar.length;
+    while (left > 0 && shot.at(left, bar.y) != 0xffffff) left--;
+    while (right < shot.width && shot.at(right, bar.y) != 0xffffff) right++;
+    const double fill = double(bar.length) / (right - left - 1);
+    EXPECT_NEAR(fill, 0.75, 0.03) << bar.length << " of " << right - left - 1;
+  }
+  {
+    SCOPED_TRACE("group: Bob's full health gauge, then Rex's quarter one below it");
+    const std::vector<pixel_run> runs = find_runs(shot, group_health);
+    const pixel_run bob = runs.front();
+    auto rex = std::find_if(runs.begin(), runs.end(), [&](const pixel_run& r) { return r.y > bob.y + 8; });
+    ASSERT_NE(rex, runs.end());
+    EXPECT_EQ(rex->x, bob.x);
+    EXPECT_NEAR(double(rex->length) / bob.length, 0.25, 0.05) << rex->length << " of " << bob.length;
+  }
+  {
+    SCOPED_TRACE("the sky at noon: a wide band of daylight");
+    const std::vector<pixel_run> sky = find_runs(shot, noon_sky);
+    EXPECT_GT(std::max_element(sky.begin(), sky.end(), [](auto& a, auto& b) { return a.length < b.length; })->length,
+              100);
+  }
+  // The compass: Down and Up on top, then three rows of three. The first
+  // pixel of the plain face is Down's top left corner (shading spares corners).
+  const int cx = compass_x, cy = compass_y;
+  auto compass_button = [&](int column, int row) { return std::make_pair(cx + 33 * column, cy + 33 + 33 * row); };
+  {
+    SCOPED_TRACE("exits north and up are highlighted, Out always; the others plain");
+    struct place {
+      const char* name;
+      int x, y, face;
+    };
+    const auto n = compass_button(1, 0), ne = compass_button(2, 0), out = compass_button(1, 1),
+               s_ = compass_button(1, 2);
+    for (const place& p : {place{"Down", cx, cy, plain_face}, place{"Up", cx + 49, cy, lit_face},
+                           place{"N", n.first, n.second, lit_face}, place{"NE", ne.first, ne.second, plain_face},
+                           place{"Out", out.first, out.second, lit_face}, place{"S", s_.first, s_.second, plain_face}})
+      EXPECT_EQ(shot.at(p.x + 5, p.y + 5), p.face) << p.name;
+  }
+  // The hint buttons stand below the compass, the function keys below the sky.
+  int hint_x = 0, hint_y = 0, fkey_x = 0, fkey_y = 0;
+  int sky_bottom = 0;
+  for (const pixel_run& r : find_runs(shot, noon_sky)) sky_bottom = std::max(sky_bottom, r.y);
+  ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y));
+  EXPECT_NEAR(hint_x, cx, 3);
+  ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y));
+
+  const size_t before = server->received().size();
+  const auto n = compass_button(1, 0);
+  click_at(x.name, n.first + 15, n.second + 15);
+  ASSERT_TRUE(server->wait_received("north\n", 10000)) << server->received();
+  click_at(x.name, cx + 48, hint_y + 12);
+  ASSERT_TRUE(server->wait_received("look around\n", 10000)) << server->received();
+  click_at(x.name, cx + 48, hint_y + 33 + 12);
+  ASSERT_TRUE(server->wait_received("//quit\n", 10000)) << server->received();
+  click_at(x.name, fkey_x + 18, fkey_y + 18);
+  ASSERT_TRUE(server->wait_received("f01\n", 10000)) << server->received();
+  EXPECT_EQ(server->received().substr(before), "north\nlook around\n//quit\nf01\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(client.running()) << "a server-defined //quit ended the program";
 }
 
 }  // namespace
