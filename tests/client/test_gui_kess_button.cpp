@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "bitmap_pixel.h"
 #include "gui_test.h"
 #include "kess_button.h"
 #include "kess_font.h"
-#include "kess_test_pixels.h"
 #include "numbered_button_theme.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "bitmap_pixel.h"
 #include "gui_test.h"
 #include "kess_direction_buttons.h"
 #include "kess_fkey_manager.h"
 #include "kess_font.h"
 #include "kess_hint_buttons.h"
-#include "kess_test_pixels.h"
-#include "numbered_button_theme.h"
 #include "log_capture.h"
+#include "numbered_button_theme.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bitmap_pixel.h"
 #include "kess_bitmap.h"
-#include "kess_test_pixels.h"
 #include "kess_images.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "bitmap_pixel.h"
 #include "character_config.h"
 #include "gui_test.h"
 #include "kess_button.h"
@@ -15,7 +16,6 @@
 #include "kess_progress_bar.h"
 #include "kess_status_bar.h"
 #include "kess_status_display.h"
-#include "kess_test_pixels.h"
 #include "tconfig.h"
 #include "temp_home.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -206,7 +207,7 @@ TEST(ProgressFill, TruncatedAndClamped) {
     int W;
     double percent;
     int fill;
-  } cases[] = {{101, 50, 50}, {100, -10, 0}, {100, 150, 100}, {100, 0, 0}, {100, 100, 100}, {7, 1e300, 7}};
+  } cases[] = {{101, 50, 50}, {100, -10, 0}, {100, 150, 100}, {100, 0, 0}, {100, 100, 100}, {7, 1e300, 7}, {100, std::nan(""), 0}};
   for (const auto& c : cases) EXPECT_EQ(kess_progress_fill(c.W, c.percent), c.fill) << c.percent;
 }
 
