@@ -56,7 +56,26 @@ void record_display_size(const wxWindow* window) {
 
 }  // namespace
 
+namespace {
+
+// The client draws everything itself and never uses OpenGL, so the toolkit
+// need not load a GL driver to choose its visuals (some hundred ms of the
+// start-up). Set before main, so before the toolkit starts; a setting of the
+// user's own stays. Taken away again once the toolkit runs, so that programs
+// the client starts (the browser) do not inherit it.
+struct toolkit_environment {
+  toolkit_environment() : gl_disabled(std::getenv("GDK_GL") == nullptr && setenv("GDK_GL", "disable", 0) == 0) {}
+  void restore() {
+    if (gl_disabled) unsetenv("GDK_GL");
+    gl_disabled = false;
+  }
+  bool gl_disabled;
+} startup_environment;
+
+}  // namespace
+
 bool kess_gui_app::OnInit() {
+  startup_environment.restore();
   // No window of the client handles idle or update-UI events: the toolkit
   // need not offer them to every window after every event (the 20 ms tick
   // would otherwise walk the whole window tree fifty times a second).
