@@ -14,7 +14,7 @@ namespace {
 int kept_stretch(const unsigned char* p, int n) {
   using namespace kess_byte_scan;
   return static_cast<int>(stretch(
-      p, static_cast<size_t>(n), [](uint64_t x) { return !(any_below(x, 28) | any_from_127(x)); },
+      p, static_cast<size_t>(n), [](uint64_t x) { return any_below(x, 28) | any_from_127(x); },
       [](unsigned char b) { return (b >= 28 && b <= 126) || b == '\t'; }));
 }
 

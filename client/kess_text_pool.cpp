@@ -3,7 +3,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 #include <string>
+
+void* kess_large_block(size_t bytes) {
+  const size_t huge = size_t(2) << 20;
+  void* block = nullptr;
+  if (posix_memalign(&block, huge, bytes) != 0 || !block) std::abort();
+  madvise(block, bytes, MADV_HUGEPAGE);
+  return block;
+}
 
 kess_text_pool::~kess_text_pool() {
   for (char* block : blocks) std::free(block);
@@ -14,7 +23,7 @@ const char* kess_text_pool::add(const char* text, size_t n) {
     size_t size = next_size;
     if (next_size < largest_block_size) next_size *= 2;
     if (size < n) size = n;
-    char* block = static_cast<char*>(std::malloc(size));
+    char* block = static_cast<char*>(size >= largest_block_size ? kess_large_block(size) : std::malloc(size));
     if (!block) std::abort();
     blocks.push_back(block);
     held += size;

@@ -126,7 +126,7 @@ void kess_textctrl::repaint_dc(kess_bitmap& b) {
     KESS_LOG(2, "Error in kess_textctrl::repaint_internal(), font height %d.\n", line_height);
     return;
   }
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<kess_textctrl_lock> guard(lock);
   const int height = get_view_height();
   if (!top_anchored) {
     if (height > 1 && anchor >= 0) {
@@ -284,7 +284,7 @@ void kess_textctrl::order_selection() {
 void kess_textctrl::copy_selection_to_clipboard() {
   std::string text;
   {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<kess_textctrl_lock> guard(lock);
     for (int i = selection_start_line; i <= selection_end_line; i++) {
       if (!has_line(i)) {
         KESS_LOG(2, "Error in copy_selection_to_clipboard(), line %d NULL.\n", i);

@@ -72,7 +72,7 @@ namespace {
 bool maps_to_itself(const unsigned char* p, size_t n) {
   using namespace kess_byte_scan;
   return stretch(
-             p, n, [](uint64_t x) { return !((x & highs) | any_equal(x, '\t')); },
+             p, n, [](uint64_t x) { return (x & highs) | any_equal(x, '\t'); },
              [](unsigned char b) { return b != '\t' && b < 128; }) == n;
 }
 
@@ -92,7 +92,7 @@ void kess_textctrl_store::append_shared(const char* t, int length, const std::sh
     drop_leading_newlines = 0;
   }
 
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<kess_textctrl_lock> guard(lock);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(t);
   const size_t n = static_cast<size_t>(length);
   // Most text maps to itself: no tab, no byte from 128 on. Then only the
@@ -280,7 +280,7 @@ int kess_textctrl_store::line_width(int index) const {
 
 void kess_textctrl_store::recalc_line_sizes() {
   clear_mouse_selection();
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<kess_textctrl_lock> guard(lock);
   anchor = 0;
   reset_lines();
   wrap_to_end(nullptr, 0);
@@ -288,7 +288,7 @@ void kess_textctrl_store::recalc_line_sizes() {
 
 void kess_textctrl_store::Clear() {
   clear_mouse_selection();
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<kess_textctrl_lock> guard(lock);
   column = 0;
   anchor = 0;
   drop_leading_newlines = 1;

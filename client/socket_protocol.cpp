@@ -70,7 +70,7 @@ int text_stretch(const unsigned char* p, int n) {
   using namespace kess_byte_scan;
   return static_cast<int>(stretch(
       p, size_t(n),
-      [](uint64_t x) { return !(any_equal(x, ';') | any_equal(x, kess_stream_parser::BEL) | any_equal(~x, 0)); },
+      [](uint64_t x) { return any_equal(x, ';') | any_equal(x, kess_stream_parser::BEL) | any_equal(~x, 0); },
       [](unsigned char b) { return b != ';' && b != kess_stream_parser::BEL && b != kess_stream_parser::IAC; }));
 }
 

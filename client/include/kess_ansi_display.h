@@ -167,7 +167,7 @@ class kess_ansi_display : public kess_embedded_window, private kess_ansi_sink {
   // Render list entries: start position in render_text (low 40 bits) and
   // the index of the run's colour in render_styles (high 24 bits).
   kess_text_stream render_text;
-  kess_paged_array<uint64_t> render_nodes;
+  kess_paged_array<uint64_t, 18> render_nodes;
   std::vector<run_color> render_styles;
   uint32_t style_cache[64];  // recent style indices by a hash of the colour
   std::shared_ptr<const kess_text_pool> shared_pool;

@@ -1,11 +1,14 @@
 // Scanning text eight bytes at a time: a stretch of bytes that pass a test
-// is found by testing whole 64-bit words while they clearly pass, then byte
-// by byte. The word tests are exact about whether any byte matches.
+// is found by testing whole 64-bit words, then byte by byte from the first
+// byte a word test flags. The word tests flag the first matching byte of a
+// word exactly (later ones may be flagged too).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word scans count bytes from the low end");
 
 namespace kess_byte_scan {
 
@@ -20,14 +23,21 @@ inline uint64_t any_equal(uint64_t x, unsigned char b) { return any_below(x ^ (o
 inline uint64_t any_from_127(uint64_t x) { return ((x + ones) | x) & highs; }
 
 // The length of the stretch at the start of the n bytes at p: whole words
-// while word_passes(word), then bytes while byte_passes(byte).
-template <typename WordTest, typename ByteTest>
-size_t stretch(const unsigned char* p, size_t n, WordTest word_passes, ByteTest byte_passes) {
+// while word_flags(word) flags none of their bytes (a nonzero result has the
+// high bit of the first flagged byte set, and perhaps of later ones), then
+// bytes while byte_passes(byte).
+template <typename WordFlags, typename ByteTest>
+size_t stretch(const unsigned char* p, size_t n, WordFlags word_flags, ByteTest byte_passes) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t x;
     std::memcpy(&x, p + i, 8);
-    if (!word_passes(x)) break;
+    const uint64_t flags = word_flags(x);
+    if (flags) {
+      // Bytes before the first flagged one pass (little-endian words).
+      i += size_t(__builtin_ctzll(flags)) / 8;
+      break;
+    }
   }
   while (i < n && byte_passes(p[i])) i++;
   return i;

@@ -12,13 +12,18 @@
 #include <string>
 #include <vector>
 
-// Append-only blocks of text. Blocks start small and double up to 1 MiB; text
+// Memory for large blocks: `bytes` bytes aligned to 2 MiB, which the kernel
+// may back with huge pages (one page fault per 2 MiB instead of 512). Ends
+// the process when memory runs out; released with std::free.
+void* kess_large_block(size_t bytes);
+
+// Append-only blocks of text. Blocks start small and double up to 2 MiB; text
 // added in one call never straddles two blocks. Nothing moves until the pool
 // is destroyed.
 class kess_text_pool {
  public:
   static constexpr size_t first_block_size = 4096;
-  static constexpr size_t largest_block_size = size_t(1) << 20;
+  static constexpr size_t largest_block_size = size_t(2) << 20;
 
   kess_text_pool() = default;
   ~kess_text_pool();
@@ -149,7 +154,11 @@ class kess_paged_array {
 
  private:
   void add_page() {
-    T* page = static_cast<T*>(std::malloc(sizeof(T) * page_size));
+    // The first page comes from the heap; later ones of 2 MiB and more are
+    // large blocks.
+    const size_t bytes = sizeof(T) * page_size;
+    T* page = static_cast<T*>(!pages.empty() && bytes >= (size_t(2) << 20) ? kess_large_block(bytes)
+                                                                           : std::malloc(bytes));
     if (!page) std::abort();
     pages.push_back(page);
   }

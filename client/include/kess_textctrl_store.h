@@ -21,7 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 
 #include "kess_color.h"
@@ -33,6 +35,19 @@ struct kess_textctrl_run {
   int length;
   kess_color color;
   int width;  // pixel width of the text
+};
+
+// The store's lock: taken on every append (several per line of server
+// text) and almost never contended, so a waiter spins instead of sleeping.
+class kess_textctrl_lock {
+ public:
+  void lock() {
+    while (held.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  void unlock() { held.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag held = ATOMIC_FLAG_INIT;
 };
 
 // Characters shown for the input bytes 128..255.
@@ -106,7 +121,7 @@ class kess_textctrl_store {
   // Bytes of the stored text.
   uint64_t get_text_size() const { return text.size(); }
 
-  mutable std::mutex lock;  // guards the lines, the stored text and the line counters
+  mutable kess_textctrl_lock lock;  // guards the lines, the stored text and the line counters
 
   kess_color text_color;  // given to newly appended text
   int top_anchored;       // 1: the anchor line is drawn at the top and never follows new text
@@ -164,7 +179,7 @@ class kess_textctrl_store {
   int view_width;
   int view_height;
   kess_text_stream text;
-  kess_paged_array<uint64_t> colours;  // colour changes in stream order
+  kess_paged_array<uint64_t, 18> colours;  // colour changes in stream order
   kess_paged_array<uint64_t> lines;    // line starts; lines 0..last_line
   fill_state fill;
   int last_line;              // the line being filled
