@@ -5,7 +5,9 @@
 # cores) at a time; with names, only those programs. Exits non-zero on any
 # crash, leak, timeout or out-of-memory, and prints the reproducer's path.
 # New inputs a run finds are kept in build-fuzz/fuzz-work/<name>/ for the
-# next run; the committed seeds stay untouched.
+# next run; the committed seeds stay untouched. FUZZ_TIMEOUT (default 10)
+# is the seconds one input may take; raise it on a machine shared with
+# builds, where a stalled process can pass 10 s without being stuck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +21,7 @@ shift
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
+unit_timeout=${FUZZ_TIMEOUT:-10}
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -52,7 +55,7 @@ run_one() {
   artifacts=$(realpath -m "$build/fuzz-artifacts/$name")
   mkdir -p "$work" "$artifacts"
   # The outer limit only catches a program that ignores its own.
-  timeout -k 10 $((seconds + 120)) "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  timeout -k 10 $((seconds + 120)) "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$unit_timeout" \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds" >"$logs/$name.log" 2>&1
 }
 
