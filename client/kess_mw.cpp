@@ -51,6 +51,8 @@ wxBEGIN_EVENT_TABLE(kess_mw, kess_frame)
   EVT_MENU(91, kess_mw::menu_help_web_faq)
   EVT_MENU(92, kess_mw::menu_help_web_changes)
   EVT_MENU(93, kess_mw::menu_help_about)
+  EVT_MENU_RANGE(94, 109, kess_mw::popup_menu_handler)
+  EVT_MENU(111, kess_mw::popup_menu_reset)
   EVT_TIMER(KESS_ID_UPDATE_TIMER, kess_mw::OnTimer)
   EVT_TIMER(KESS_ID_PING_TIMER, kess_mw::PingTimer)
   EVT_TIMER(KESS_ID_SAVE_TIMER, kess_mw::SaveTimer)
@@ -88,8 +90,8 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   direction_buttons = new kess_direction_buttons(this, wxID_ANY);
   hint_buttons = new kess_hint_buttons(this, wxID_ANY);
   fkey_manager = new kess_fkey_manager(this, wxID_ANY);
-  popup_manager = new kess_popup_manager(this, wxID_ANY, "popup manager");
-  channel_window = new kess_channel_window(this, wxID_ANY, "channel window");
+  popup_manager = new kess_popup_manager(this, wxID_ANY);
+  channel_window = new kess_channel_window(this);
 
   group_display = new kess_group_display(this, wxID_ANY, "main group display");
   main_display->set_group_display(group_display);
@@ -157,6 +159,10 @@ kess_mw::~kess_mw() {
   delete direction_buttons;
   delete hint_buttons;
   delete fkey_manager;
+  delete popup_manager;
+  popup_manager = nullptr;
+  delete channel_window;
+  channel_window = nullptr;
   if (main_window == this) {
     main_window = nullptr;
     mw_constructor_finished = 0;
@@ -373,7 +379,7 @@ void kess_mw::clear_mouse_selection() { main_display->text->clear_mouse_selectio
 
 void kess_mw::toggle_popup_window(int index) {
   if (login_state != 2) return;
-  (void)index;
+  popup_manager->toggle_window(index);
 }
 
 // Menus are built by the menu code; until then the bar stays empty.

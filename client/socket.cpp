@@ -208,12 +208,12 @@ void kess_mw::stream_sink::stream_warning(const char* text) { KESS_LOG(2, "%s", 
 
 void kess_mw::clear_all_displays_changed_flag() {
   main_display->display_changed = 0;
-  channel_window->clear_changed_flags();
+  channel_window->clear_all_displays_changed_flag();
 }
 
 void kess_mw::update_all_displays_changed_flag() {
   if (main_display->display_changed) main_display->refresh_text();
-  channel_window->update_changed_displays();
+  channel_window->update_all_displays_changed_flag();
 }
 
 void kess_mw::enable_local_echo() { input_window->line_edit.enable_echo(); }

@@ -50,6 +50,13 @@ class kess_mw : public kess_frame {
   int has_mouse_selection();
   void clear_mouse_selection();
   void toggle_popup_window(int index);
+  // The "&Popups" menu: an item per popup (ids 94..109, newest first, at most
+  // 16), found by id; the bar gets the menu when it has none yet.
+  void add_popup_menu_item(kess_popup_button* button);
+  void clear_popup_menu();
+  void check_popup_menu_item(const kess_popup_button* button, int checked);
+  void popup_menu_handler(wxCommandEvent& event);
+  void popup_menu_reset(wxCommandEvent& event);
   // Keyboard operations of the menus' family.
   void toggle_automap_display();
   void zoom_in();

@@ -9,11 +9,13 @@
 
 #include <string>
 
+#include "kess_channel_window.h"
 #include "kess_direction_buttons.h"
 #include "kess_fkey_manager.h"
 #include "kess_group_display.h"
 #include "kess_hint_buttons.h"
 #include "kess_mw_layout.h"
+#include "kess_popup_manager.h"
 #include "kess_status_bar.h"
 #include "kess_status_display.h"
 
@@ -33,31 +35,3 @@ class kess_placeholder_panel : public wxWindow {
   void reset() {}
 };
 
-class kess_popup_manager : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  void clear() {}
-  void save_positions() {}
-  // The "window_create" tag.
-  void create_window(const char* data) { (void)data; }
-  // The display of the popup window of that name, or null.
-  kess_ansi_display* find_display(const char* name) {
-    (void)name;
-    return nullptr;
-  }
-};
-
-class kess_channel_window : public kess_placeholder_panel {
- public:
-  using kess_placeholder_panel::kess_placeholder_panel;
-  void clear_changed_flags() {}
-  void update_changed_displays() {}
-  void clear() {}
-  int current_channel_scrolling_enabled() { return 1; }
-  void set_current_channel_scrolling(int) {}
-  void clear_mouse_selection() {}
-  // "chdiv" and "chudiv": the channel that diverted text goes to.
-  void set_divert_channel(const char* name) { (void)name; }
-  void clear_divert_channel() {}
-  void display_socket_data(const char* text, int len) { (void)text, (void)len; }
-};
