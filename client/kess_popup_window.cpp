@@ -63,9 +63,12 @@ void kess_popup_window::setup_popup_display() {
   display->text->top_anchored = 1;
 }
 
+// An opened window comes to the front.
 bool kess_popup_window::Show(bool show) {
   if (show && IsIconized()) Iconize(false);
-  return kess_frame::Show(show);
+  const bool changed = kess_frame::Show(show);
+  if (show) Raise();
+  return changed;
 }
 
 void kess_popup_window::resize() {

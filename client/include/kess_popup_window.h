@@ -32,7 +32,7 @@ class kess_popup_window : public kess_frame {
   // The popup form of the display: no border inset, text from the top down,
   // a view that never locks.
   void setup_popup_display();
-  // A minimized window is restored before it is shown.
+  // A minimized window is restored before it is shown; a shown one is raised.
   bool Show(bool show = true) override;
   // Places the display for the current client size.
   void resize();

@@ -331,6 +331,16 @@ class keyboard {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
+  // Control held with one digit key.
+  void control_digit(char digit) {
+    const KeyCode control = XKeysymToKeycode(d, XStringToKeysym("Control_L"));
+    const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(std::string(1, digit).c_str()));
+    XTestFakeKeyEvent(d, control, True, CurrentTime);
+    XTestFakeKeyEvent(d, key, True, CurrentTime);
+    XTestFakeKeyEvent(d, key, False, CurrentTime);
+    XTestFakeKeyEvent(d, control, False, CurrentTime);
+    XSync(d, False);
+  }
 
  private:
   Display* d;
@@ -347,6 +357,38 @@ void write_settings(const std::string& home, const std::string& arwen_elements) 
   kess_test::write_file(config + "/embermoor.cfg",
                         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
                         "  <system_audio_enable>0</system_audio_enable>\n</system_config_list>\n\n");
+}
+
+// Where a top-level window of that title is on the screen (width 0: none).
+struct screen_rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+screen_rect window_rect(const std::string& display_name, const char* title) {
+  screen_rect r;
+  Display* d = XOpenDisplay(display_name.c_str());
+  if (!d) return r;
+  XSetErrorHandler(ignore_x_error);
+  if (Window w = find_named_window(d, DefaultRootWindow(d), title)) {
+    XWindowAttributes a;
+    Window child;
+    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable &&
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &r.x, &r.y, &child)) {
+      r.width = a.width;
+      r.height = a.height;
+    }
+  }
+  XCloseDisplay(d);
+  return r;
+}
+
+// Moves a top-level window, as a player dragging it would.
+void move_window(const std::string& display_name, const char* title, int x, int y) {
+  Display* d = XOpenDisplay(display_name.c_str());
+  if (!d) return;
+  if (Window w = find_named_window(d, DefaultRootWindow(d), title)) XMoveWindow(d, w, x, y);
+  XSync(d, False);
+  XCloseDisplay(d);
 }
 
 std::unique_ptr<kess_test::script_server> game_server(const kess_test::script& s) {
@@ -808,6 +850,83 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   EXPECT_EQ(server->received().substr(before), "north\nlook around\n//quit\nf01\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(client.running()) << "a server-defined //quit ended the program";
+}
+
+// Chat between "chdiv" and "chudiv" shows in the channel window's tab above
+// the main text; a popup from "window_create", opened with Control+1, tells
+// the server, runs its refresh command and shows the server's answer in a
+// window of its own. The place the player drags it to is back after a restart.
+TEST(EmbermoorConnection, ChatTabAndPopupWindowOnTheScreenAndThePopupsPlaceKept) {
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
+  kess_test::temp_home home;
+  const std::string ca = home.path() + "/game-ca.pem";
+  ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+  write_settings(home.path(),
+                 "  <hint_button_enable>0</hint_button_enable>\n  <channel_window_enable>1</channel_window_enable>\n"
+                 "  <channel_window_dupe>0</channel_window_dupe>\n");
+  const std::string config = home.path() + "/.config/Embermoor";
+  kess_test::script s;
+  s.expect("1.096-mac-rc4\n", 30000)
+      .send("Hello\r\n;slogin;Arwen\n;elogin;;swindow_create;stats\nStatistics\n30 6\nscore\n;ewindow_create;")
+      .send(";schdiv;gossip;echdiv;\x1b[32mAlwen: welcome, traveller\x1b[0m\r\n;tchudiv;Main text\r\n")
+      .expect("tqlwindow open stats\nscore\n", 60000)
+      .send(";sdivert;stats;edivert;\x1b[31mYou are a traveller.\x1b[0m\r\n;tundivert;")
+      .hold();
+  const int dragged_x = 1000, dragged_y = 760;
+  for (int run = 0; run < 2; run++) {
+    SCOPED_TRACE(run == 0 ? "first run" : "after the restart");
+    auto server = game_server(s);
+    running_client client(home.path(), ca, server->port(), x.name);
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(server->wait_received("1.096-mac-rc4\n", 30000)) << read_debug_log(home.path());
+    keyboard keys(x.name);
+    ASSERT_TRUE(keys.focus_main_window(15000));
+    screen_colours found;
+    ASSERT_TRUE(wait_for([&] { return (found = find_colours(x.name)).green_pixels > 10; }, 15000));
+    const screen_rect main_frame = window_rect(x.name, "Embermoor - Player Arwen");
+    ASSERT_GT(main_frame.width, 0);
+    // The chat stands in the channel window along the top, not in the main text.
+    EXPECT_LT(found.green_bottom, main_frame.y + main_frame.height / 3);
+    EXPECT_GE(found.green_top, main_frame.y);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keys.control_digit('1');
+    ASSERT_TRUE(server->wait_received("tqlwindow open stats\nscore\n", 15000)) << server->received();
+    screen_rect popup;
+    ASSERT_TRUE(wait_for([&] { return (popup = window_rect(x.name, "Statistics")).width > 0; }, 15000));
+    if (run == 0) {
+      EXPECT_EQ(popup.x, 48);
+      EXPECT_EQ(popup.y, 48);
+      // Without a window manager nothing keeps the floating window above the
+      // main frame; the player drags it beside the frame.
+      move_window(x.name, "Statistics", dragged_x, dragged_y);
+      ASSERT_TRUE(wait_for([&] { return (popup = window_rect(x.name, "Statistics")).x == dragged_x; }, 5000));
+    } else {
+      EXPECT_EQ(popup.x, dragged_x);
+      EXPECT_EQ(popup.y, dragged_y);
+    }
+    // The popup's red text is in the popup, from its top line.
+    int red_inside = 0, red_top = 1 << 20;
+    EXPECT_TRUE(wait_for(
+        [&] {
+          red_inside = 0;
+          visit_screen(x.name, [&](int px, int py, int r, int g, int b) {
+            if (r > 90 && g < 40 && b < 40 && popup.holds(px, py)) {
+              red_inside++;
+              red_top = std::min(red_top, py);
+            }
+          });
+          return red_inside > 10;
+        },
+        15000));
+    EXPECT_LT(red_top, popup.y + popup.height / 3);
+    client.signal(SIGTERM);
+    ASSERT_EQ(client.wait_exit(30000), 0) << read_debug_log(home.path());
+  }
+  const std::string saved = kess_test::read_file(config + "/char_configs/Arwen.cfg");
+  EXPECT_NE(saved.find("<name>stats</name>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<x>" + std::to_string(dragged_x) + "</x>"), std::string::npos) << saved;
 }
 
 }  // namespace
