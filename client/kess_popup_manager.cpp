@@ -312,7 +312,7 @@ namespace {
 
 // The "&Popups" menu of the frame's menu bar; appended (with its
 // placeholder) when the bar has none and create is set.
-wxMenu* popups_menu(kess_mw* frame, bool create) {
+wxMenu* find_popups_menu(kess_mw* frame, bool create) {
   wxMenuBar* bar = frame->menu_bar;
   if (!bar) return nullptr;
   const int at = bar->FindMenu("&Popups");
@@ -327,7 +327,7 @@ wxMenu* popups_menu(kess_mw* frame, bool create) {
 }  // namespace
 
 void kess_mw::add_popup_menu_item(kess_popup_button* button) {
-  wxMenu* menu = popups_menu(this, true);
+  wxMenu* menu = find_popups_menu(this, true);
   if (!menu || !button) return;
   if (wxMenuItem* placeholder = menu->FindItem(kess_popup_menu_placeholder_id)) menu->Destroy(placeholder);
   if (!menu->FindItem(kess_popup_menu_reset_id)) {
@@ -355,7 +355,7 @@ void kess_mw::clear_popup_menu() {
 }
 
 void kess_mw::check_popup_menu_item(const kess_popup_button* button, int checked) {
-  wxMenu* menu = popups_menu(this, false);
+  wxMenu* menu = find_popups_menu(this, false);
   if (!menu || !button || !button->menu_id) return;
   if (wxMenuItem* item = menu->FindItem(button->menu_id)) item->Check(checked != 0);
 }
