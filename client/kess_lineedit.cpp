@@ -61,6 +61,9 @@ void kess_line_edit::create(wxWindow* parent, int id, const wxString& name) {
   Create(parent, id, "", wxDefaultPosition, wxDefaultSize,
          wxBORDER_NONE | wxTE_NOHIDESEL | wxTE_PROCESS_ENTER | wxTE_RICH | wxTE_MULTILINE, wxDefaultValidator,
          name);
+  // The application offers update-UI events only to windows that ask: this
+  // one needs them while typing is hidden (see updateUIEvent).
+  SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
 }
 
 // ---------------------------------------------------------------- colours

@@ -238,6 +238,11 @@ TEST_F(LineEdit, HiddenTypingIsSentButNeverShownStoredLoggedOrCopied) {
 // PRIMARY selection (middle-click paste) by the toolkit itself: hidden text
 // must never stay selected long enough to be offered.
 TEST_F(LineEdit, HiddenTextNeverStaysSelectedForThePrimarySelection) {
+  // As in the program: update-UI events only for windows that ask for them.
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+  struct restore_mode {
+    ~restore_mode() { wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL); }
+  } restore;
   frame->disable_local_echo();
   line().SetValue("hunter2");
   line().SetSelection(0, 7);
