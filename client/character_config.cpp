@@ -80,7 +80,8 @@ const int_setting int_settings[] = {
     {"automap_docked", &character_config::automap_docked, 1, repair::flag, 0, 0, 0},
     {"automap_display", &character_config::automap_display, 1, repair::flag, 0, 0, 0},
     {"automap_size", &character_config::automap_size, 11, repair::range, 1, 400, 11},
-    {"input_height", &character_config::input_height, 48, repair::range, 24, 800, 48},
+    {"input_height", &character_config::input_height, 48, repair::range, character_config_min_input_height,
+     character_config_max_input_height, 48},
     {"channel_window_enable", &character_config::channel_window_enable, 0, repair::flag, 0, 0, 0},
     {"channel_window_height", &character_config::channel_window_height, 25, repair::range, 10, 80, 25},
     {"channel_window_dupe", &character_config::channel_window_dupe, 1, repair::flag, 0, 0, 0},
@@ -89,8 +90,8 @@ const int_setting int_settings[] = {
 
 // Both font sizes share one rule, so that a damaged file cannot ask for
 // glyphs of an absurd size.
-constexpr int min_font_size = 2;
-constexpr int max_font_size = 150;
+constexpr int min_font_size = character_config_min_font_size;
+constexpr int max_font_size = character_config_max_font_size;
 constexpr int fallback_font_size = 10;
 
 // Keys of older files that set a newer field.

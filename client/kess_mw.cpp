@@ -8,6 +8,7 @@
 #include "kess_debug_log.h"
 #include "tconfig.h"
 #include "kess_font.h"
+#include "kess_menu_marks.h"
 #include "kess_terminal_prefs.h"
 #include "kess_themes.h"
 
@@ -34,6 +35,76 @@ wxBEGIN_EVENT_TABLE(kess_mw, kess_frame)
   EVT_MENU(4, kess_mw::menu_file_save_and_quit)
   EVT_MENU(5, kess_mw::menu_file_quit)
   EVT_MENU(6, kess_mw::menu_view_clear_scrollback)
+  EVT_MENU(7, kess_mw::menu_view_layout_embedded)
+  EVT_MENU(8, kess_mw::menu_view_layout_left)
+  EVT_MENU(9, kess_mw::menu_view_layout_left_bottom)
+  EVT_MENU(10, kess_mw::menu_view_popup_display)
+  EVT_MENU(11, kess_mw::menu_view_hint_buttons)
+  EVT_MENU(12, kess_mw::menu_view_direction_buttons)
+  EVT_MENU(13, kess_mw::menu_view_fkey_buttons)
+  EVT_MENU(14, kess_mw::menu_pref_status_bar)
+  EVT_MENU(15, kess_mw::menu_pref_sky_bar)
+  EVT_MENU(16, kess_mw::menu_pref_hpbar)
+  EVT_MENU(17, kess_mw::menu_pref_exp_display)
+  EVT_MENU(18, kess_mw::menu_pref_enemy_hpbar)
+  EVT_MENU(19, kess_mw::menu_view_group_status_off)
+  EVT_MENU(20, kess_mw::menu_view_group_status_horizontal)
+  EVT_MENU(21, kess_mw::menu_view_group_status_vertical)
+  EVT_MENU(22, kess_mw::menu_view_group_status_inverted_bars)
+  EVT_MENU(23, kess_mw::menu_pref_channel_window)
+  EVT_MENU(24, kess_mw::menu_pref_channel_dupe)
+  EVT_MENU(25, kess_mw::menu_pref_colorflash)
+  EVT_MENU(26, kess_mw::menu_view_command_pushthrough)
+  EVT_MENU(27, kess_mw::menu_view_command_separator)
+  EVT_MENU(28, kess_mw::menu_view_local_echo)
+  EVT_MENU(29, kess_mw::menu_view_keypad_walking)
+  EVT_MENU(30, kess_mw::menu_view_mw_scrollbar)
+  EVT_MENU(31, kess_mw::menu_view_locking_scrollback)
+  EVT_MENU(32, kess_mw::menu_view_url_hotlinking)
+  EVT_MENU(33, kess_mw::menu_pref_compact_mode)
+  EVT_MENU(34, kess_mw::menu_view_audio_enable)
+  EVT_MENU(35, kess_mw::menu_pref_default)
+  EVT_MENU(36, kess_mw::menu_theme_background_red)
+  EVT_MENU(37, kess_mw::menu_theme_background_brown)
+  EVT_MENU(38, kess_mw::menu_theme_background_yellow)
+  EVT_MENU(39, kess_mw::menu_theme_background_ygreen)
+  EVT_MENU(40, kess_mw::menu_theme_background_green)
+  EVT_MENU(41, kess_mw::menu_theme_background_cyan)
+  EVT_MENU(42, kess_mw::menu_theme_background_blue)
+  EVT_MENU(43, kess_mw::menu_theme_background_purple)
+  EVT_MENU(44, kess_mw::menu_theme_background_grey)
+  EVT_MENU(45, kess_mw::menu_theme_buttons_red)
+  EVT_MENU(46, kess_mw::menu_theme_buttons_brown)
+  EVT_MENU(47, kess_mw::menu_theme_buttons_yellow)
+  EVT_MENU(48, kess_mw::menu_theme_buttons_ygreen)
+  EVT_MENU(49, kess_mw::menu_theme_buttons_green)
+  EVT_MENU(50, kess_mw::menu_theme_buttons_cyan)
+  EVT_MENU(51, kess_mw::menu_theme_buttons_blue)
+  EVT_MENU(52, kess_mw::menu_theme_buttons_purple)
+  EVT_MENU(53, kess_mw::menu_theme_buttons_grey)
+  EVT_MENU(54, kess_mw::menu_theme_bg_none)
+  EVT_MENU(55, kess_mw::menu_theme_bg_solid)
+  EVT_MENU(56, kess_mw::menu_theme_bg_maze1)
+  EVT_MENU(57, kess_mw::menu_theme_bg_maze2)
+  EVT_MENU(58, kess_mw::menu_theme_bg_maze3)
+  EVT_MENU(59, kess_mw::menu_theme_bg_bubbles)
+  EVT_MENU(60, kess_mw::menu_theme_default)
+  EVT_MENU(61, kess_mw::menu_view_font_color_default)
+  EVT_MENU(62, kess_mw::menu_view_font_color_zmud)
+  EVT_MENU(63, kess_mw::menu_view_font_color_gmud)
+  EVT_MENU(64, kess_mw::menu_view_font_color_bright)
+  EVT_MENU(65, kess_mw::menu_view_font_incr)
+  EVT_MENU(66, kess_mw::menu_view_font_decr)
+  EVT_MENU(67, kess_mw::menu_view_change_font)
+  EVT_MENU(68, kess_mw::menu_view_change_button_font)
+  EVT_MENU(69, kess_mw::menu_view_automap_display)
+  EVT_MENU(70, kess_mw::menu_view_automap_docked)
+  EVT_MENU(71, kess_mw::menu_view_map_big)
+  EVT_MENU(72, kess_mw::menu_view_map_med)
+  EVT_MENU(73, kess_mw::menu_view_map_small)
+  EVT_MENU(74, kess_mw::menu_view_map_incr)
+  EVT_MENU(75, kess_mw::menu_view_map_decr)
+  EVT_MENU(76, kess_mw::menu_help_kb_shortcuts)
   EVT_MENU(77, kess_mw::menu_help_mud_basic_help)
   EVT_MENU(78, kess_mw::menu_help_mud_more_help)
   EVT_MENU(79, kess_mw::menu_help_web_main)
@@ -85,7 +156,7 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   main_display = new kess_main_window(this, wxID_ANY, "");
   current_display = main_display;
   kess_ansi_display::deleted_hook = forget_deleted_display;
-  menu_bar = new wxMenuBar;
+  create_menu_bar();
 
   direction_buttons = new kess_direction_buttons(this, wxID_ANY);
   hint_buttons = new kess_hint_buttons(this, wxID_ANY);
@@ -123,6 +194,7 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   channel_divert_active = 0;
 
   SetMenuBar(menu_bar);
+  set_menu_check_marks();
   SetBackgroundColour(*wxBLACK);
 
   input_window->line_edit.set_initial_font(global_font);
@@ -311,7 +383,8 @@ void kess_mw::enable_automap() {
 }
 
 void kess_mw::set_automap_display_enable(int enable) {
-  if (character_config* c = TConfig::current()) c->automap_display = enable ? 1 : 0;
+  TConfig::SetAutomapEnable(enable ? 1 : 0);
+  kess_menu_check(69, TConfig::GetAutomapEnable());
   enable_menu_items();
   enable_automap();
   resize();
@@ -381,9 +454,6 @@ void kess_mw::toggle_popup_window(int index) {
   if (login_state != 2) return;
   popup_manager->toggle_window(index);
 }
-
-// Menus are built by the menu code; until then the bar stays empty.
-void kess_mw::enable_menu_items() {}
 
 // The frame's own background; the panels cover most of it.
 void kess_mw::redraw_background(int force) { (void)force; }

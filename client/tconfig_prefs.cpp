@@ -12,9 +12,50 @@
 #include "kess_audio.h"
 #include "kess_debug_log.h"
 #include "kess_font.h"
+#include "kess_menu_marks.h"
 #include "kess_mw.h"
 #include "kess_string.h"
 #include "tconfig.h"
+
+void kess_menu_check(int id, int on) {
+  if (id <= 0 || !main_window || !main_window->menu_bar) return;
+  wxMenuItem* item = main_window->menu_bar->FindItem(id);
+  if (item && item->IsCheckable()) item->Check(on != 0);
+}
+
+int kess_color_item(int code, bool background) {
+  static const int codes[] = {0, 1, 2, 40, 50, 60, 70, 80, 90};
+  static const int button_items[] = {47, 51, 45, 46, 48, 49, 50, 52, 53};
+  static const int background_items[] = {38, 42, 36, 37, 39, 40, 41, 43, 44};
+  for (size_t i = 0; i < sizeof codes / sizeof codes[0]; i++)
+    if (codes[i] == code) return background ? background_items[i] : button_items[i];
+  return 0;
+}
+
+int kess_layout_item(int layout) { return layout >= 0 && layout <= 2 ? 7 + layout : 0; }
+
+int kess_group_status_item(int mode) {
+  switch (mode) {
+    case 2: return 20;
+    case 1: return 21;
+    case 0: return 19;
+    default: return 0;
+  }
+}
+
+int kess_background_style_item(int style) {
+  static const int items[] = {54, 55, 56, 57, 59, 58};
+  return style >= 0 && style <= 5 ? items[style] : 0;
+}
+
+const int* kess_font_colors_palette(int setting, int* item) {
+  switch (setting) {
+    case 1: *item = 64; return ansi_color_bright;
+    case 2: *item = 62; return ansi_color_zmud;
+    case 3: *item = 63; return ansi_color_gmud;
+    default: *item = 61; return ansi_color_default;
+  }
+}
 
 namespace {
 
@@ -50,14 +91,6 @@ enum {
 
 character_config* record() { return TConfig::current(); }
 
-// Sets an item's check mark (checks a radio item); an id of 0 or an item the
-// menu bar does not have is skipped.
-void tick(int id, int on) {
-  if (id <= 0 || !main_window || !main_window->menu_bar) return;
-  wxMenuItem* item = main_window->menu_bar->FindItem(id);
-  if (item && item->IsCheckable()) item->Check(on != 0);
-}
-
 void mark_dirty() {
   if (main_window) main_window->prefs_dirty = 1;
 }
@@ -69,42 +102,6 @@ void relayout() {
   if (!main_window) return;
   main_window->resize();
   main_window->Refresh(true);
-}
-
-// The radio item of a colour code, for the button or the background colour.
-int color_item(int code, bool background) {
-  static const int codes[] = {0, 1, 2, 40, 50, 60, 70, 80, 90};
-  static const int button_items[] = {47, 51, 45, 46, 48, 49, 50, 52, 53};
-  static const int background_items[] = {38, 42, 36, 37, 39, 40, 41, 43, 44};
-  for (size_t i = 0; i < sizeof codes / sizeof codes[0]; i++)
-    if (codes[i] == code) return background ? background_items[i] : button_items[i];
-  return 0;
-}
-
-int layout_item(int layout) { return layout >= 0 && layout <= 2 ? item_layout_embedded + layout : 0; }
-
-int group_item(int mode) {
-  switch (mode) {
-    case 2: return 20;
-    case 1: return 21;
-    case 0: return item_group_none;
-    default: return 0;
-  }
-}
-
-int background_style_item(int style) {
-  static const int items[] = {54, 55, 56, 57, 59, 58};
-  return style >= 0 && style <= 5 ? items[style] : 0;
-}
-
-// The palette of a font colour setting and its radio item.
-const int* font_colors_palette(int setting, int* item) {
-  switch (setting) {
-    case 1: *item = 64; return ansi_color_bright;
-    case 2: *item = 62; return ansi_color_zmud;
-    case 3: *item = 63; return ansi_color_gmud;
-    default: *item = 61; return ansi_color_default;
-  }
 }
 
 int get(int character_config::*field) {
@@ -132,7 +129,7 @@ void show_status_display() {
 // A setter of one of the status display's gauges.
 void set_status_gauge(int character_config::*field, int kess_status_display::*flag, int item, int value) {
   if (!store(field, value, true)) return;
-  tick(item, value);
+  kess_menu_check(item, value);
   if (main_window) main_window->status_display->*flag = value;
   show_status_display();
   relayout();
@@ -142,7 +139,7 @@ void set_status_gauge(int character_config::*field, int kess_status_display::*fl
 // A setter whose only effects are the tick, a relayout and the report.
 void set_panel_flag(int character_config::*field, int item, int value) {
   if (!store(field, value, true)) return;
-  tick(item, value);
+  kess_menu_check(item, value);
   relayout();
   mark_dirty();
 }
@@ -150,7 +147,7 @@ void set_panel_flag(int character_config::*field, int item, int value) {
 // A setter without a change test: store, tick, and perhaps the report.
 void set_plain(int character_config::*field, int item, int value, bool dirty) {
   if (!store(field, value, false)) return;
-  tick(item, value);
+  kess_menu_check(item, value);
   if (dirty) mark_dirty();
 }
 
@@ -162,7 +159,7 @@ void change_theme(int redraw_background) {
 // frame must redo.
 void set_choice(int character_config::*field, int value, int item, void (*follow_up)()) {
   if (!store(field, value, true)) return;
-  tick(item, 1);
+  kess_menu_check(item, 1);
   if (main_window) follow_up();
   mark_dirty();
 }
@@ -198,7 +195,7 @@ void TConfig::SetUrlHotlinking(int v) { set_plain(&character_config::url_hotlink
 int TConfig::GetCompactMode() { return get(&character_config::compact_mode); }
 void TConfig::SetCompactMode(int v) {
   if (!store(&character_config::compact_mode, v, false)) return;
-  tick(item_compact_mode, v);
+  kess_menu_check(item_compact_mode, v);
   if (main_window) main_window->global_font_resync();
 }
 
@@ -215,7 +212,7 @@ void TConfig::SetSystemAudio(int v) {
     s->system_audio_enable = 0;
     stop_audio();
   }
-  tick(item_sounds, s->system_audio_enable);
+  kess_menu_check(item_sounds, s->system_audio_enable);
 }
 
 int TConfig::GetCommandPushthrough() { return get(&character_config::cmd_pushthrough); }
@@ -241,7 +238,7 @@ void TConfig::SetPopupDisplay(int v) { set_panel_flag(&character_config::popup_d
 int TConfig::GetStatusBar() { return get(&character_config::status_bar); }
 void TConfig::SetStatusBar(int v) {
   if (!store(&character_config::status_bar, v, true)) return;
-  tick(item_status_bar, v);
+  kess_menu_check(item_status_bar, v);
   if (logged_in()) main_window->status_bar->Show(v != 0);
   relayout();
   mark_dirty();
@@ -249,7 +246,7 @@ void TConfig::SetStatusBar(int v) {
 int TConfig::GetSkyBar() { return get(&character_config::sky_bar); }
 void TConfig::SetSkyBar(int v) {
   if (!store(&character_config::sky_bar, v, true)) return;
-  tick(item_sky_bar, v);
+  kess_menu_check(item_sky_bar, v);
   if (logged_in()) main_window->status_bar->sky_bar.Show(v != 0);
   relayout();
   mark_dirty();
@@ -271,7 +268,7 @@ void TConfig::SetEnemyHpbarEnable(int v) {
 int TConfig::GetMwScrollbar() { return get(&character_config::mw_scrollbar_enable); }
 void TConfig::SetMwScrollbar(int v) {
   if (!store(&character_config::mw_scrollbar_enable, v, true)) return;
-  tick(item_mw_scrollbar, v);
+  kess_menu_check(item_mw_scrollbar, v);
   if (!main_window) return;
   main_window->reset_scrollbars();
   main_window->Refresh(true);
@@ -284,7 +281,7 @@ void TConfig::SetLockingScrollback(int v) {
 int TConfig::GetGroupStatus() { return get(&character_config::group_status_display); }
 void TConfig::SetGroupStatus(int v) {
   if (!store(&character_config::group_status_display, v, true)) return;
-  tick(group_item(v), 1);
+  kess_menu_check(kess_group_status_item(v), 1);
   if (v == 0 && main_window) main_window->group_display->Hide();
   relayout();
   mark_dirty();
@@ -296,23 +293,23 @@ void TConfig::SetGroupStatusInvertedBars(int v) {
 
 int TConfig::GetLayout() { return get(&character_config::current_layout); }
 void TConfig::SetLayout(int v) {
-  set_choice(&character_config::current_layout, v, layout_item(v),
+  set_choice(&character_config::current_layout, v, kess_layout_item(v),
              [] { main_window->menu_view_change_layout_helper(); });
 }
 
 int TConfig::GetButtonTheme() { return get(&character_config::current_theme); }
 void TConfig::SetButtonTheme(int v) {
-  set_choice(&character_config::current_theme, v, color_item(v, false), [] { change_theme(0); });
+  set_choice(&character_config::current_theme, v, kess_color_item(v, false), [] { change_theme(0); });
 }
 int TConfig::GetBackgroundColor() { return get(&character_config::current_background_theme); }
 void TConfig::SetBackgroundColor(int v) {
-  set_choice(&character_config::current_background_theme, v, color_item(v, true), [] { change_theme(1); });
+  set_choice(&character_config::current_background_theme, v, kess_color_item(v, true), [] { change_theme(1); });
 }
 int TConfig::GetFontColors() { return get(&character_config::font_colors_setting); }
 void TConfig::SetFontColors(int v) { set_plain(&character_config::font_colors_setting, 0, v, true); }
 int TConfig::GetBackgroundStyle() { return get(&character_config::theme_bg_setting); }
 void TConfig::SetBackgroundStyle(int v) {
-  set_choice(&character_config::theme_bg_setting, v, background_style_item(v), [] { change_theme(1); });
+  set_choice(&character_config::theme_bg_setting, v, kess_background_style_item(v), [] { change_theme(1); });
 }
 
 int TConfig::GetAutomapDocked() { return get(&character_config::automap_docked); }
@@ -417,32 +414,32 @@ void TConfig::UseDefaultPrefs() {
 
 void TConfig::RefreshThemes() {
   const character_config* c = record();
-  tick(c ? color_item(c->current_theme, false) : 47, 1);
-  tick(c ? color_item(c->current_background_theme, true) : 38, 1);
-  tick(c ? background_style_item(c->theme_bg_setting) : 54, 1);
+  kess_menu_check(c ? kess_color_item(c->current_theme, false) : 47, 1);
+  kess_menu_check(c ? kess_color_item(c->current_background_theme, true) : 38, 1);
+  kess_menu_check(c ? kess_background_style_item(c->theme_bg_setting) : 54, 1);
   int item = 0;
-  ansi_palette = font_colors_palette(c ? c->font_colors_setting : 0, &item);
-  tick(item, 1);
+  ansi_palette = kess_font_colors_palette(c ? c->font_colors_setting : 0, &item);
+  kess_menu_check(item, 1);
   change_theme(0);
   mark_dirty();
 }
 
 void TConfig::RefreshPrefs() {
   const character_config* c = record();
-  tick(c ? layout_item(c->current_layout) : item_layout_embedded, 1);
-  tick(c ? group_item(c->group_status_display) : item_group_none, 1);
-  tick(item_status_bar, GetStatusBar());
-  tick(item_sky_bar, GetSkyBar());
-  tick(item_hp_bar, GetHpbarEnable());
-  tick(item_enemy_hp_bar, GetEnemyHpbarEnable());
-  tick(item_exp_display, GetExpDisplay());
+  kess_menu_check(c ? kess_layout_item(c->current_layout) : item_layout_embedded, 1);
+  kess_menu_check(c ? kess_group_status_item(c->group_status_display) : item_group_none, 1);
+  kess_menu_check(item_status_bar, GetStatusBar());
+  kess_menu_check(item_sky_bar, GetSkyBar());
+  kess_menu_check(item_hp_bar, GetHpbarEnable());
+  kess_menu_check(item_enemy_hp_bar, GetEnemyHpbarEnable());
+  kess_menu_check(item_exp_display, GetExpDisplay());
   if (logged_in()) {
     show_status_display();
     main_window->status_bar->Show(GetStatusBar() != 0);
   }
-  tick(item_colorflash, GetColorFlash());
-  tick(item_channel_window, GetChannelWindow());
-  tick(item_channel_dupe, GetChannelDupe());
+  kess_menu_check(item_colorflash, GetColorFlash());
+  kess_menu_check(item_channel_window, GetChannelWindow());
+  kess_menu_check(item_channel_dupe, GetChannelDupe());
   if (main_window) main_window->channel_window->Show(GetChannelWindow() != 0);
   const struct {
     int item;
@@ -462,7 +459,7 @@ void TConfig::RefreshPrefs() {
                {item_keypad_walking, GetKeypadWalking()},
                {item_locking_scrollback, GetLockingScrollback()},
                {item_url_hotlinking, GetUrlHotlinking()}};
-  for (const auto& t : ticks) tick(t.item, t.value);
+  for (const auto& t : ticks) kess_menu_check(t.item, t.value);
   if (!main_window) return;
   main_window->automap_display->set_size(GetAutomapSize());
   main_window->enable_menu_items();

@@ -11,6 +11,13 @@ class kess_font;
 class kess_xml_reader;
 class kess_xml_writer;
 
+// Limits that loading enforces (a value outside is reset to its default), so
+// the interface keeps a player's choices inside them.
+constexpr int character_config_min_font_size = 2;
+constexpr int character_config_max_font_size = 150;
+constexpr int character_config_min_input_height = 24;
+constexpr int character_config_max_input_height = 800;
+
 // One remembered popup-window placement.
 struct popup_data {
   char name[100] = "";

@@ -89,7 +89,91 @@ class kess_mw : public kess_frame {
   void menu_file_quit(wxCommandEvent& event);
   void menu_file_save_and_quit(wxCommandEvent& event);
   void menu_file_disconnect(wxCommandEvent& event);
+  // The menu bar: the seven menus with their fixed item ids, then (once the
+  // bar is attached) the check marks from the settings. The "&Popups" menu
+  // (popups_menu()) belongs to the popup manager.
+  void create_menu_bar();
+  void set_menu_check_marks();
+  wxMenu* popups_menu();
+  // The map size items are usable only while the automap is on.
   void enable_menu_items();
+  // Preferences menu.
+  void menu_view_layout_embedded(wxCommandEvent& event);
+  void menu_view_layout_left(wxCommandEvent& event);
+  void menu_view_layout_left_bottom(wxCommandEvent& event);
+  void menu_view_group_status_off(wxCommandEvent& event);
+  void menu_view_group_status_horizontal(wxCommandEvent& event);
+  void menu_view_group_status_vertical(wxCommandEvent& event);
+  void menu_view_group_status_inverted_bars(wxCommandEvent& event);
+  void menu_pref_status_bar(wxCommandEvent& event);
+  void menu_pref_sky_bar(wxCommandEvent& event);
+  void menu_pref_hpbar(wxCommandEvent& event);
+  void menu_pref_enemy_hpbar(wxCommandEvent& event);
+  void menu_pref_exp_display(wxCommandEvent& event);
+  void menu_pref_colorflash(wxCommandEvent& event);
+  void menu_pref_channel_window(wxCommandEvent& event);
+  void menu_pref_channel_dupe(wxCommandEvent& event);
+  void menu_view_popup_display(wxCommandEvent& event);
+  void menu_view_fkey_buttons(wxCommandEvent& event);
+  void menu_view_direction_buttons(wxCommandEvent& event);
+  void menu_view_hint_buttons(wxCommandEvent& event);
+  void menu_view_command_pushthrough(wxCommandEvent& event);
+  void menu_view_local_echo(wxCommandEvent& event);
+  void menu_view_command_separator(wxCommandEvent& event);
+  void menu_view_keypad_walking(wxCommandEvent& event);
+  void menu_view_mw_scrollbar(wxCommandEvent& event);
+  void menu_view_locking_scrollback(wxCommandEvent& event);
+  void menu_view_url_hotlinking(wxCommandEvent& event);
+  void menu_view_audio_enable(wxCommandEvent& event);
+  void menu_pref_default(wxCommandEvent& event);
+  // Themes menu.
+  void menu_theme_buttons_red(wxCommandEvent& event);
+  void menu_theme_buttons_brown(wxCommandEvent& event);
+  void menu_theme_buttons_yellow(wxCommandEvent& event);
+  void menu_theme_buttons_ygreen(wxCommandEvent& event);
+  void menu_theme_buttons_green(wxCommandEvent& event);
+  void menu_theme_buttons_cyan(wxCommandEvent& event);
+  void menu_theme_buttons_blue(wxCommandEvent& event);
+  void menu_theme_buttons_purple(wxCommandEvent& event);
+  void menu_theme_buttons_grey(wxCommandEvent& event);
+  void menu_theme_background_red(wxCommandEvent& event);
+  void menu_theme_background_brown(wxCommandEvent& event);
+  void menu_theme_background_yellow(wxCommandEvent& event);
+  void menu_theme_background_ygreen(wxCommandEvent& event);
+  void menu_theme_background_green(wxCommandEvent& event);
+  void menu_theme_background_cyan(wxCommandEvent& event);
+  void menu_theme_background_blue(wxCommandEvent& event);
+  void menu_theme_background_purple(wxCommandEvent& event);
+  void menu_theme_background_grey(wxCommandEvent& event);
+  void menu_theme_bg_none(wxCommandEvent& event);
+  void menu_theme_bg_solid(wxCommandEvent& event);
+  void menu_theme_bg_maze1(wxCommandEvent& event);
+  void menu_theme_bg_maze2(wxCommandEvent& event);
+  void menu_theme_bg_maze3(wxCommandEvent& event);
+  void menu_theme_bg_bubbles(wxCommandEvent& event);
+  void menu_theme_default(wxCommandEvent& event);
+  void menu_view_font_color_default(wxCommandEvent& event);
+  void menu_view_font_color_zmud(wxCommandEvent& event);
+  void menu_view_font_color_gmud(wxCommandEvent& event);
+  void menu_view_font_color_bright(wxCommandEvent& event);
+  void menu_view_font_incr(wxCommandEvent& event);
+  void menu_view_font_decr(wxCommandEvent& event);
+  void menu_pref_compact_mode(wxCommandEvent& event);
+  void menu_view_change_font(wxCommandEvent& event);
+  void menu_view_change_button_font(wxCommandEvent& event);
+  // What the two font dialogs do with the font chosen.
+  void apply_chosen_font(const wxFont& chosen);
+  void apply_chosen_button_font(const wxFont& chosen);
+  // The palette message of the font colour items, with the palette's name.
+  void send_ansi_palette_change_notify(const char* name);
+  // Maps menu.
+  void menu_view_automap_display(wxCommandEvent& event);
+  void menu_view_automap_docked(wxCommandEvent& event);
+  void menu_view_map_big(wxCommandEvent& event);
+  void menu_view_map_med(wxCommandEvent& event);
+  void menu_view_map_small(wxCommandEvent& event);
+  void menu_view_map_incr(wxCommandEvent& event);
+  void menu_view_map_decr(wxCommandEvent& event);
   void redraw_background(int force);
   void repaint_handler(wxPaintEvent& event);
   void discard_erase_event_handler(wxEraseEvent& event);
@@ -120,8 +204,18 @@ class kess_mw : public kess_frame {
   void tq_unappend();
   void channel_divert(const char* name);
   void channel_undivert();
-  // The "config" tag: a panel name and an action.
+  // The "config" tag: a panel word and an action word ("enable", "disable",
+  // "flash"); each parse function takes the action and its rest of the data.
   void config_cmd_process(const char* data);
+  void parse_cmd_automap(const char* action);
+  void parse_cmd_hint_buttons(const char* action);
+  void parse_cmd_fkey_buttons(const char* action);
+  void parse_cmd_status_bar(const char* action);
+  void parse_cmd_popup_display(const char* action);
+  void parse_cmd_main_display(const char* action);
+  void parse_cmd_input_window(const char* action);
+  void parse_cmd_direction_buttons(const char* action);
+  void parse_cmd_exp_bar(const char* action);
   // Output goes back to the main display and no channel divert is left over.
   void reset_output_selection();
   // The preference report ("tqlstatus ...") to the server.

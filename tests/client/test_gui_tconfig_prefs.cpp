@@ -30,7 +30,6 @@ class Prefs : public ::testing::Test {
     connect_port = 1;
     frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
     frame->update_timer.Stop();
-    add_test_menus();
     frame->Show();
     kess_test::pump_events(30);
     frame->prefs_dirty = 0;
@@ -40,25 +39,6 @@ class Prefs : public ::testing::Test {
     kess_test::pump_events(20);
     connect_port = 3102;
     TConfig::reset_store();
-  }
-  // Check items and the radio groups the setters tick, by their ids.
-  void add_test_menus() {
-    auto* menu = new wxMenu;
-    auto radio = [menu](int first, int last) {
-      for (int id = first; id <= last; id++) menu->AppendRadioItem(id, wxString::Format("item %d", id));
-      menu->AppendSeparator();
-    };
-    radio(7, 9);
-    for (int id = 10; id <= 18; id++) menu->AppendCheckItem(id, wxString::Format("item %d", id));
-    radio(19, 21);
-    for (int id = 22; id <= 34; id++) menu->AppendCheckItem(id, wxString::Format("item %d", id));
-    radio(36, 44);
-    radio(45, 53);
-    radio(54, 59);
-    radio(61, 64);
-    menu->AppendCheckItem(69, "item 69");
-    menu->AppendCheckItem(70, "item 70");
-    frame->menu_bar->Append(menu, "Test");
   }
   bool checked(int id) { return frame->menu_bar->IsChecked(id); }
   void check(int id, bool on) { frame->menu_bar->Check(id, on); }
