@@ -17,9 +17,3 @@ void kess_mw::decr_automap_size() {
   resize();
   Refresh();
 }
-
-// Stand-in: the menus give the "config" tag its panel actions.
-void kess_mw::config_cmd_process(const char* data) {
-  kess_log_text shown;
-  KESS_LOG(3, "kess_mw::config_cmd_process() - '%s'.\n", kess_log_escape(shown, data));
-}

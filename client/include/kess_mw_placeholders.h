@@ -33,5 +33,6 @@ class kess_placeholder_panel : public wxWindow {
   void change_button_font() {}
   void change_font() {}
   void reset() {}
+  void start_newbie_demo_mode_flashing() {}
 };
 

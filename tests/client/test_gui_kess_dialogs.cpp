@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
@@ -25,47 +26,24 @@ class ExitDialogs : public ::testing::Test {
     ASSERT_EQ(kess_ssl_startup(), 1);
   }
   void SetUp() override { TConfig::setup_default_config(""); }
-  void open_frame(int port) {
-    connect_port = port;
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
-  }
+  void open_frame(int port) { frame = kess_test::open_test_frame(port); }
   // A frame connected to a server that answers nothing after the greeting.
   void open_connected_frame() {
     kess_test::script s;
     s.expect("\n").send("Welcome\r\n").hold();
-    kess_test::server_options o;
-    o.tls = true;
-    server = std::make_unique<kess_test::script_server>(s, o);
+    server = kess_test::start_tls_game_server(s);
     open_frame(server->port());
     tick();
     ASSERT_TRUE(tick_until_received(" 1.096-mac-rc4\n"));
     sent_before = server->received().size();
   }
   void TearDown() override {
-    if (frame) {
-      frame->socket_disconnect("test over");
-      frame->shutdown_countdown = 0;
-      frame->Destroy();
-      kess_test::pump_events(20);
-    }
+    if (frame) kess_test::close_test_frame(frame);
     connect_port = 3102;
     TConfig::reset_store();
   }
-  void tick() {
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
-  }
-  bool tick_until_received(const std::string& tail) {
-    for (int i = 0; i < 100; i++) {
-      const std::string got = server->received();
-      if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return true;
-      tick();
-      kess_test::pump_events(20);
-    }
-    return false;
-  }
+  void tick() { kess_test::frame_tick(frame); }
+  bool tick_until_received(const std::string& tail) { return kess_test::tick_until_received(frame, *server, tail); }
   // What the server received since the greeting, once it ends in `tail`.
   std::string sent_ending_in(const std::string& tail) {
     EXPECT_TRUE(tick_until_received(tail)) << server->received();

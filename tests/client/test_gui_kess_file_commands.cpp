@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_ansi_palette.h"
 #include "kess_boot.h"
@@ -30,9 +31,18 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// The process's one TLS context, trusting the test servers' authority.
+void start_tls_once() {
+  static const bool started = [] {
+    kess_test::trust_test_ca();
+    return kess_ssl_startup() == 1;
+  }();
+  ASSERT_TRUE(started);
+}
+
 class FileCommands : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(kess_ssl_startup(), 1); }
+  static void SetUpTestSuite() { start_tls_once(); }
   void SetUp() override {
     TConfig::setup_default_config("");
     connect_port = 1;  // nothing listens: the frame stays offline
@@ -243,6 +253,61 @@ TEST_F(FileCommands, WebPagesOpenTheirAddresses) {
   }
   ::setenv("PATH", old_path.c_str(), 1);
   kess_http_fork_set_wait_ms(200);
+}
+
+// The help requests on a frame connected to the game server: asked of the
+// server once a character is logged in, explained before that.
+class ConnectedHelp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { start_tls_once(); }
+  void SetUp() override {
+    TConfig::setup_default_config("");
+    kess_test::script s;
+    s.expect("\n").send("Welcome\r\n").hold();
+    server = kess_test::start_tls_game_server(s);
+    frame = kess_test::open_connected_frame(*server);
+    ASSERT_NE(frame, nullptr);
+  }
+  void TearDown() override {
+    if (frame) kess_test::close_test_frame(frame);
+    connect_port = 3102;
+    TConfig::reset_store();
+  }
+  void choose(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    ASSERT_TRUE(frame->ProcessWindowEvent(event));
+  }
+
+  kess_test::temp_home home;
+  std::unique_ptr<kess_test::script_server> server;
+  kess_mw* frame = nullptr;
+};
+
+TEST_F(ConnectedHelp, AskedOfTheServerOnlyOnceLoggedIn) {
+  const size_t greeting = server->received().size();
+  for (int id : {77, 78}) {
+    frame->main_display->clear_scrollback();
+    choose(id);
+    const std::string text = frame->main_display->text->get_all_text();
+    EXPECT_NE(text.find("\nSorry, but in-game help isn't available until after you have logged in."
+                        "\n(The on-line help is the same, you could try there instead.)"),
+              std::string::npos)
+        << text;
+  }
+  frame->main_display->clear_scrollback();
+  choose(93);
+  EXPECT_NE(frame->main_display->text->get_all_text().find("Unable to retrieve server version."), std::string::npos);
+  kess_test::frame_tick(frame);
+  kess_test::pump_events(50);
+  EXPECT_EQ(server->received().size(), greeting);
+
+  frame->login_state = 2;
+  frame->prefs_dirty = 0;  // no preference report between the requests
+  frame->main_display->clear_scrollback();
+  for (int id : {77, 78, 93}) choose(id);
+  ASSERT_TRUE(kess_test::tick_until_received(frame, *server, "version\n")) << server->received();
+  EXPECT_EQ(server->received().substr(greeting), "help\nhelp me\nversion\n");
+  EXPECT_EQ(frame->main_display->text->get_all_text().find("Unable to retrieve server version."), std::string::npos);
 }
 
 }  // namespace

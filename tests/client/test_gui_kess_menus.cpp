@@ -1,6 +1,7 @@
 // The real menu bar of the main frame: its items by id and kind, the first
 // check marks from the settings, every Preferences, Themes and Maps item
-// reaching its handler, and the font and window size limits.
+// reaching its handler, the font and window size limits, and the server's
+// "config" tag.
 #include <gtest/gtest.h>
 
 #include <wx/fontdlg.h>
@@ -13,13 +14,18 @@
 #include "character_config.h"
 #include "gui_test.h"
 #include "kess_ansi_palette.h"
+#include "kess_embedded_window.h"
 #include "kess_font.h"
 #include "kess_mw.h"
 #include "kess_themes.h"
+#include "log_capture.h"
 #include "tconfig.h"
 #include "temp_home.h"
 
 namespace {
+
+// The debug log goes to the capture file before anything opens it.
+const kess_test::log_capture log_from_the_start(1);
 
 // A check item, its setting and its getter.
 struct check_item {
@@ -429,6 +435,101 @@ TEST_F(Menus, HelpItemsWriteToTheDisplayOffline) {
     choose(r.id);
     EXPECT_NE(shown().find(r.text), std::string::npos) << shown();
   }
+}
+
+// A window that is on the animation list, itself or inside `w`.
+bool flashing(wxWindow* w) {
+  for (kess_embedded_window* e = kess_embedded_window::animation_list; e; e = e->next)
+    if (e == w || w->IsDescendant(e)) return true;
+  return false;
+}
+
+TEST_F(Menus, ConfigTagSwitchesAndFlashesPanels) {
+  record->automap_display = 0;
+  open_frame();
+  kess_test::log_capture log(2);
+  using panel = wxWindow* (*)(kess_mw&);
+  const panel main_display = [](kess_mw& f) -> wxWindow* { return f.main_display; };
+  const panel input_window = [](kess_mw& f) -> wxWindow* { return f.input_window; };
+  const panel automap = [](kess_mw& f) -> wxWindow* { return f.automap_display; };
+  struct row {
+    const char* data;
+    int (*get)();  // the setting the tag changes, or null
+    int value;
+    panel flashes;     // the window that starts flashing, or null
+    const char* logged;  // what the log gains, or null for nothing
+  };
+  const row rows[] = {
+      {"hint_buttons disable", TConfig::GetHintButton, 0, nullptr, nullptr},
+      {"HINT_BUTTONS Enable", TConfig::GetHintButton, 1, nullptr, nullptr},
+      {"hint_buttons disable", TConfig::GetHintButton, 0, nullptr, nullptr},
+      {"hint_buttons flash", TConfig::GetHintButton, 1, nullptr, nullptr},
+      {"fkey_buttons enable", TConfig::GetFkeyButton, 1, nullptr, nullptr},
+      {"fkey_buttons disable and more words", TConfig::GetFkeyButton, 0, nullptr, nullptr},
+      {"fkey_buttons flash", TConfig::GetFkeyButton, 0, nullptr,
+       "Error in kess_mw::parse_cmd_fkey_buttons(), bad command 'flash'.\n"},
+      {"status_bar disable", TConfig::GetHpbarEnable, 0, nullptr, nullptr},
+      {"status_bar flash", TConfig::GetHpbarEnable, 1, nullptr, nullptr},
+      {"popup_buttons disable", TConfig::GetPopupDisplay, 0, nullptr, nullptr},
+      {"popup_buttons flash", TConfig::GetPopupDisplay, 1, nullptr, nullptr},
+      {"direction_buttons enable", TConfig::GetDirectionButton, 1, nullptr, nullptr},
+      {"direction_buttons flash", TConfig::GetDirectionButton, 1, nullptr,
+       "Error in kess_mw::parse_cmd_direction_buttons(), bad command 'flash'.\n"},
+      {"exp_bar disable", TConfig::GetExpDisplay, 0, nullptr, nullptr},
+      {"exp_bar enable", TConfig::GetExpDisplay, 1, nullptr, nullptr},
+      {"main_window enable", nullptr, 0, nullptr, "Error in kess_mw::parse_cmd_main_display(), bad command 'enable'.\n"},
+      {"main_window flash", nullptr, 0, main_display, nullptr},
+      {"input_window disable", nullptr, 0, nullptr,
+       "Error in kess_mw::parse_cmd_input_window(), bad command 'disable'.\n"},
+      {"input_window flash", nullptr, 0, input_window, nullptr},
+      {"automap enable", TConfig::GetAutomapEnable, 1, nullptr, nullptr},
+      {"automap disable", TConfig::GetAutomapEnable, 0, nullptr, nullptr},
+      {"automap flash", TConfig::GetAutomapEnable, 1, automap, nullptr},
+      {"exp_bar", TConfig::GetExpDisplay, 1, nullptr, nullptr},  // no action: nothing at all
+      {"", nullptr, 0, nullptr, "Warning in kess_mw::config_cmd_process() - got null string?\n"},
+      {"hint_buttonsflash", nullptr, 0, nullptr,
+       "Warning in kess_mw::config_cmd_process() - got unknown command 'hint_buttonsflash'.\n"},
+      // Server text never runs a client command.
+      {"hint_buttons //quit", TConfig::GetHintButton, 1, nullptr,
+       "Error in kess_mw::parse_cmd_hint_buttons(), bad command '//quit'.\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.data);
+    for (int i = 0; i < 40 && kess_embedded_window::animation_list; i++)  // earlier flashes end
+      kess_embedded_window::animation_update(1000);
+    kess_test::log_capture one(2);
+    frame->process_tagged_data("config", r.data, int(std::string(r.data).size()));
+    if (r.get) {
+      EXPECT_EQ(r.get(), r.value);
+    }
+    if (r.flashes) {
+      EXPECT_TRUE(flashing(r.flashes(*frame)));
+    }
+    EXPECT_EQ(one.text(), r.logged ? r.logged : "");
+  }
+  EXPECT_EQ(frame->shutdown_countdown, 0);
+  EXPECT_TRUE(frame->IsShown());
+
+  // Switching the automap on from the tag makes the map items usable; asking
+  // for it again while it is on changes nothing.
+  EXPECT_TRUE(checked(69));
+  EXPECT_TRUE(frame->menu_bar->IsEnabled(71));
+  frame->prefs_dirty = 0;
+  frame->process_tagged_data("config", "automap enable", 14);
+  EXPECT_EQ(frame->prefs_dirty, 0);
+}
+
+TEST_F(Menus, ConfigTagLogsServerTextEscapedAndCut) {
+  open_frame();
+  kess_test::log_capture log(2);
+  const std::string data = "exp_bar \x1b[31m\xff" + std::string(1000, 'x');
+  frame->process_tagged_data("config", data.c_str(), int(data.size()));
+  const std::string logged = log.text();
+  EXPECT_NE(logged.find("bad command '\\x1b[31m\\xffxxx"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(std::string(300, 'x')), std::string::npos);
+  EXPECT_LT(logged.size(), 400u);
+  frame->process_tagged_data("config", nullptr, 0);
+  EXPECT_NE(log.text().find("got null string?"), std::string::npos);
 }
 
 }  // namespace

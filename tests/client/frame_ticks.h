@@ -1,0 +1,66 @@
+// GUI tests run the main frame's 20 ms tick by hand and wait for what a
+// scripted game server receives.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gui_test.h"
+#include "kess_mw.h"
+#include "kess_test_net.h"
+
+namespace kess_test {
+
+// One tick of the frame's update timer, run at once.
+inline void frame_tick(kess_mw* frame) {
+  wxTimerEvent event(frame->update_timer);
+  frame->OnTimer(event);
+}
+
+// Ticks the frame and runs events until the server has received bytes that
+// end in `tail`; false after 100 rounds of about 20 ms.
+inline bool tick_until_received(kess_mw* frame, script_server& server, const std::string& tail) {
+  for (int i = 0; i < 100; i++) {
+    const std::string got = server.received();
+    if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return true;
+    frame_tick(frame);
+    pump_events(20);
+  }
+  return false;
+}
+
+// A game server on 127.0.0.1 speaking TLS that runs `s`.
+inline std::unique_ptr<script_server> start_tls_game_server(const script& s) {
+  server_options o;
+  o.tls = true;
+  return std::make_unique<script_server>(s, o);
+}
+
+// A shown frame (its timer stopped) that connects to `port` on its first tick.
+inline kess_mw* open_test_frame(int port) {
+  connect_port = port;
+  auto* frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
+  frame->update_timer.Stop();
+  frame->Show();
+  return frame;
+}
+
+// A frame connected to `server`; null when its identification line did not
+// arrive.
+inline kess_mw* open_connected_frame(script_server& server) {
+  kess_mw* frame = open_test_frame(server.port());
+  if (tick_until_received(frame, server, " 1.096-mac-rc4\n")) return frame;
+  frame->Destroy();
+  return nullptr;
+}
+
+// Disconnects and destroys a test frame, and puts the game port back.
+inline void close_test_frame(kess_mw* frame) {
+  frame->socket_disconnect("test over");
+  frame->shutdown_countdown = 0;
+  frame->Destroy();
+  pump_events(20);
+  connect_port = 3102;
+}
+
+}  // namespace kess_test
