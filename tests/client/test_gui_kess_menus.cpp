@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/testing.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -154,17 +155,15 @@ TEST_F(Menus, FirstMarksComeFromTheSettings) {
       {2, 1, 80, 0, 4, 1, 9, 21, 52, 38, 59, 64, ansi_color_bright},
       {0, 0, 1, 2, 3, 3, 7, 19, 51, 36, 57, 63, ansi_color_gmud},
   };
-  // Each pass sets a different pattern of the check settings, so that two
-  // marks swapped would differ in one pass at least.
-  for (int pass = 0; pass < 3; pass++) {
+  // Pass k sets each check setting to bit k of its index in the table, so
+  // any two items differ in one pass at least and every item is seen both
+  // on and off.
+  static_assert(std::size(check_items) <= 32, "five passes tell 32 items apart");
+  for (int pass = 0; pass < 5; pass++) {
     SCOPED_TRACE(pass);
-    const radios& r = cases[pass];
+    const radios& r = cases[pass % 3];
     int index = 0;
-    for (const check_item& c : check_items) {
-      const int bit = pass == 2 ? !(index & 1) : (index >> pass) & 1;
-      record->*c.field = bit;
-      index++;
-    }
+    for (const check_item& c : check_items) record->*c.field = (index++ >> pass) & 1;
     record->current_layout = r.layout;
     record->group_status_display = r.group;
     record->current_theme = r.button;
