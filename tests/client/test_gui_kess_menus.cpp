@@ -17,7 +17,9 @@
 #include "kess_ansi_palette.h"
 #include "kess_embedded_window.h"
 #include "kess_font.h"
+#include "kess_hint_buttons.h"
 #include "kess_mw.h"
+#include "kess_status_display.h"
 #include "kess_themes.h"
 #include "log_capture.h"
 #include "tconfig.h"
@@ -447,28 +449,34 @@ TEST_F(Menus, ConfigTagSwitchesAndFlashesPanels) {
   record->automap_display = 0;
   open_frame();
   kess_test::log_capture log(2);
-  using panel = wxWindow* (*)(kess_mw&);
-  const panel main_display = [](kess_mw& f) -> wxWindow* { return f.main_display; };
-  const panel input_window = [](kess_mw& f) -> wxWindow* { return f.input_window; };
-  const panel automap = [](kess_mw& f) -> wxWindow* { return f.automap_display; };
+  using panel = bool (*)(kess_mw&);  // whether the panel flashes
+  const panel main_display = [](kess_mw& f) { return flashing(f.main_display); };
+  const panel input_window = [](kess_mw& f) { return flashing(f.input_window); };
+  const panel automap = [](kess_mw& f) { return flashing(f.automap_display); };
+  const panel status_display = [](kess_mw& f) { return flashing(f.status_display); };
+  const panel hint_buttons = [](kess_mw& f) {
+    for (kess_command_button* b : f.hint_buttons->buttons)
+      if (b && flashing(b)) return true;
+    return false;
+  };
   struct row {
     const char* data;
     int (*get)();  // the setting the tag changes, or null
     int value;
-    panel flashes;     // the window that starts flashing, or null
+    panel flashes;       // the panel that starts flashing, or null
     const char* logged;  // what the log gains, or null for nothing
   };
   const row rows[] = {
       {"hint_buttons disable", TConfig::GetHintButton, 0, nullptr, nullptr},
       {"HINT_BUTTONS Enable", TConfig::GetHintButton, 1, nullptr, nullptr},
       {"hint_buttons disable", TConfig::GetHintButton, 0, nullptr, nullptr},
-      {"hint_buttons flash", TConfig::GetHintButton, 1, nullptr, nullptr},
+      {"hint_buttons flash", TConfig::GetHintButton, 1, hint_buttons, nullptr},
       {"fkey_buttons enable", TConfig::GetFkeyButton, 1, nullptr, nullptr},
       {"fkey_buttons disable and more words", TConfig::GetFkeyButton, 0, nullptr, nullptr},
       {"fkey_buttons flash", TConfig::GetFkeyButton, 0, nullptr,
        "Error in kess_mw::parse_cmd_fkey_buttons(), bad command 'flash'.\n"},
       {"status_bar disable", TConfig::GetHpbarEnable, 0, nullptr, nullptr},
-      {"status_bar flash", TConfig::GetHpbarEnable, 1, nullptr, nullptr},
+      {"status_bar flash", TConfig::GetHpbarEnable, 1, status_display, nullptr},
       {"popup_buttons disable", TConfig::GetPopupDisplay, 0, nullptr, nullptr},
       {"popup_buttons flash", TConfig::GetPopupDisplay, 1, nullptr, nullptr},
       {"direction_buttons enable", TConfig::GetDirectionButton, 1, nullptr, nullptr},
@@ -502,7 +510,7 @@ TEST_F(Menus, ConfigTagSwitchesAndFlashesPanels) {
       EXPECT_EQ(r.get(), r.value);
     }
     if (r.flashes) {
-      EXPECT_TRUE(flashing(r.flashes(*frame)));
+      EXPECT_TRUE(r.flashes(*frame));
     }
     EXPECT_EQ(one.text(), r.logged ? r.logged : "");
   }
