@@ -259,6 +259,18 @@ void set_map_size(kess_mw& frame, int size) {
 void kess_mw::menu_view_map_big(wxCommandEvent&) { set_map_size(*this, big_map); }
 void kess_mw::menu_view_map_med(wxCommandEvent&) { set_map_size(*this, medium_map); }
 void kess_mw::menu_view_map_small(wxCommandEvent&) { set_map_size(*this, small_map); }
+void kess_mw::incr_automap_size() {
+  automap_display->incr_size();
+  resize();
+  Refresh();
+}
+
+void kess_mw::decr_automap_size() {
+  automap_display->decr_size();
+  resize();
+  Refresh();
+}
+
 void kess_mw::menu_view_map_incr(wxCommandEvent&) { incr_automap_size(); }
 void kess_mw::menu_view_map_decr(wxCommandEvent&) { decr_automap_size(); }
 
