@@ -172,17 +172,31 @@ void kess_mw::menu_help_about(wxCommandEvent& event) {
   main_display->refresh_text();
 }
 
+namespace {
+
+const web_page* find_web_page(int id) {
+  for (const web_page& page : web_pages)
+    if (page.id == id) return &page;
+  return nullptr;
+}
+
+}  // namespace
+
 void kess_mw::open_web_page(int id) {
-  for (const web_page& page : web_pages) {
-    if (page.id != id) continue;
-    if (!http_fork(page.url)) return;
-    display_set_default_colors();
-    display_write("\n");
-    display_write(page.confirmation);
-    display_write("\n");
-    main_display->refresh_text();
-    return;
-  }
+  const web_page* page = find_web_page(id);
+  if (page && http_fork(page->url)) confirm_web_page(page->confirmation);
+}
+
+void kess_mw::open_web_page_later(int id) {
+  if (const web_page* page = find_web_page(id)) open_url(page->url, page->confirmation);
+}
+
+void kess_mw::confirm_web_page(const char* confirmation) {
+  display_set_default_colors();
+  display_write("\n");
+  display_write(confirmation);
+  display_write("\n");
+  main_display->refresh_text();
 }
 
 // clang-format off

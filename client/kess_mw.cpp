@@ -1,8 +1,6 @@
 // The main frame: construction, layout and docking of the panels.
 #include "kess_mw.h"
 
-#include <wx/dcclient.h>
-
 #include "character_config.h"
 #include "kess_audio.h"
 #include "kess_debug_log.h"
@@ -235,6 +233,8 @@ kess_mw::~kess_mw() {
   popup_manager = nullptr;
   delete channel_window;
   channel_window = nullptr;
+  delete background_bitmap;
+  background_bitmap = nullptr;
   if (main_window == this) {
     main_window = nullptr;
     mw_constructor_finished = 0;
@@ -455,14 +455,3 @@ void kess_mw::toggle_popup_window(int index) {
   popup_manager->toggle_window(index);
 }
 
-// The frame's own background; the panels cover most of it.
-void kess_mw::redraw_background(int force) { (void)force; }
-
-void kess_mw::repaint_handler(wxPaintEvent& event) {
-  (void)event;
-  wxPaintDC dc(this);
-}
-
-void kess_mw::discard_erase_event_handler(wxEraseEvent& event) { (void)event; }
-
-void kess_mw::mouse_event_handler(wxMouseEvent& event) { event.Skip(); }

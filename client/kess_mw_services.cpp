@@ -10,6 +10,7 @@
 
 char delayed_url_buffer[1024] = "";
 int delayed_url_available = 0;
+const char* delayed_url_confirmation = nullptr;
 
 namespace {
 
@@ -52,9 +53,10 @@ int kess_browser_address(const char* url, Buffer& out) {
   return 1;
 }
 
-void kess_mw::open_url(const char* url) {
+void kess_mw::open_url(const char* url, const char* confirmation) {
   if (!url) return;
   std::snprintf(delayed_url_buffer, sizeof delayed_url_buffer, "%s", url);
+  delayed_url_confirmation = confirmation;
   if (kess_client_debug_log_level >= 2) {
     Buffer msg("open_url() - '");
     add_escaped(msg, delayed_url_buffer);

@@ -73,7 +73,8 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
   }
   if (delayed_url_available) {
     delayed_url_available = 0;
-    http_fork(delayed_url_buffer);
+    if (http_fork(delayed_url_buffer) && delayed_url_confirmation) confirm_web_page(delayed_url_confirmation);
+    delayed_url_confirmation = nullptr;
   }
   // A partial line is forced out on the third consecutive tick that finds it.
   if (main_display->trigger_pending()) {

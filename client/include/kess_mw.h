@@ -29,6 +29,7 @@
 #include "socket_protocol.h"
 
 class kess_bitmap;
+class wxDC;
 
 // Timer ids of the frame.
 enum {
@@ -181,10 +182,22 @@ class kess_mw : public kess_frame {
   void menu_view_map_small(wxCommandEvent& event);
   void menu_view_map_incr(wxCommandEvent& event);
   void menu_view_map_decr(wxCommandEvent& event);
+  // The frame's own background (kess_mw_background.cpp): the cached bitmap,
+  // the logo with the site text, the frame lines and the logo click.
   void redraw_background(int force);
   void repaint_handler(wxPaintEvent& event);
+  // What a paint draws, on any device context of the client area's size.
+  void paint_background_to(wxDC& dc);
   void discard_erase_event_handler(wxEraseEvent& event);
   void mouse_event_handler(wxMouseEvent& event);
+  // Fill all of b (w by h) with one background style in the current
+  // background theme's shades.
+  static void paint_black_background(kess_bitmap* b, int w, int h);
+  static void paint_solid_background(kess_bitmap* b, int w, int h);
+  static void paint_maze1_background(kess_bitmap* b, int w, int h);
+  static void paint_maze2_background(kess_bitmap* b, int w, int h);
+  static void paint_maze3_background(kess_bitmap* b, int w, int h);
+  static void paint_circles_background(kess_bitmap* b, int w, int h);
 
   // Game connection.
   void socket_connect(int port);
@@ -234,8 +247,10 @@ class kess_mw : public kess_frame {
 
   // Client messages on the main display.
   void display_write(const char* text);
-  // Opens a web address in the browser (from a click in a text view).
-  void open_url(const char* url);
+  // Opens a web address in the browser on the next tick (never inside a
+  // mouse handler); when the browser starts, `confirmation` (a text that
+  // lives for the run, or null) is written to the main display.
+  void open_url(const char* url, const char* confirmation = nullptr);
   int http_fork(const char* url);
   void delayed_write(const char* text);
   void display_set_default_colors();
@@ -274,8 +289,12 @@ class kess_mw : public kess_frame {
   void menu_help_web_socials(wxCommandEvent& event);
   void menu_help_web_faq(wxCommandEvent& event);
   void menu_help_web_changes(wxCommandEvent& event);
-  // Opens one of the game's web pages (a menu id 79 to 92) and says so.
+  // Opens one of the game's web pages (a menu id 79 to 92) and says so; the
+  // later form does it on the next tick.
   void open_web_page(int id);
+  void open_web_page_later(int id);
+  // The note that a web page is opening, on the main display.
+  void confirm_web_page(const char* confirmation);
 
   // Break and abort bytes, scroll lock and scrolling, the channel window's
   // scroll state, the command history listing.
@@ -387,6 +406,8 @@ extern int force_transfer_focus;
 // A web address the next tick opens in the browser.
 extern char delayed_url_buffer[1024];
 extern int delayed_url_available;
+// What the next tick writes once the browser started; null for nothing.
+extern const char* delayed_url_confirmation;
 
 // The client's version: in the identification line and the About text.
 extern const char* const kess_client_version;

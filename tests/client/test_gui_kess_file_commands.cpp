@@ -17,10 +17,10 @@
 #include "kess_ansi_palette.h"
 #include "kess_boot.h"
 #include "kess_mw.h"
-#include "kess_process.h"
 #include "kess_ssl.h"
 #include "tconfig.h"
 #include "temp_home.h"
+#include "url_opener_stand_in.h"
 
 namespace {
 
@@ -211,16 +211,7 @@ TEST_F(FileCommands, OfflineCommandsAnswerLocally) {
 // Every web page's menu id reaches the opener with its address, then the
 // confirmation.
 TEST_F(FileCommands, WebPagesOpenTheirAddresses) {
-  const std::string bin = home.path() + "/bin";
-  ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
-  {
-    std::ofstream script(bin + "/xdg-open");
-    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << bin << "/urls\"\n";
-  }
-  ::chmod((bin + "/xdg-open").c_str(), 0755);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
-  kess_http_fork_set_wait_ms(10000);
+  kess_test::url_opener_stand_in opener(home.path());
   const std::string site = "http://" EMBERMOOR_WEB_HOST, pages = site + ":8080";
   const struct {
     int id;
@@ -248,11 +239,9 @@ TEST_F(FileCommands, WebPagesOpenTheirAddresses) {
     wxCommandEvent menu(wxEVT_MENU, r.id);
     frame->ProcessWindowEvent(menu);
     urls += r.url + "\n";
-    EXPECT_TRUE(kess_test::pump_until([&] { return read_file(bin + "/urls") == urls; }, 5000)) << r.url;
+    EXPECT_TRUE(kess_test::pump_until([&] { return opener.urls() == urls; }, 5000)) << r.url;
     EXPECT_EQ(shown(), std::string("\n\n") + r.confirmation + "\n");
   }
-  ::setenv("PATH", old_path.c_str(), 1);
-  kess_http_fork_set_wait_ms(200);
 }
 
 // The help requests on a frame connected to the game server: asked of the
