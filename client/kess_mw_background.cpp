@@ -182,8 +182,10 @@ void kess_mw::paint_background_to(wxDC& dc) {
     background_small_font = new wxFont(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true);
   int cw = 0, ch = 0;
   GetClientSize(&cw, &ch);
+  // The site name sits on black, whatever the pattern under it.
   dc.SetTextForeground(*wxWHITE);
   dc.SetTextBackground(*wxBLACK);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
   dc.SetFont(*background_small_font);
   wxCoord tw = 0, th = 0;
   dc.GetTextExtent(site_text, &tw, &th);
@@ -232,6 +234,7 @@ void kess_mw::paint_background_to(wxDC& dc) {
   dc.DrawLine(0, ch - 1, cw, ch - 1);
   dc.SetFont(wxNullFont);
   dc.SetPen(wxNullPen);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
 // The frame paints everything itself.
