@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "bitmap_pixel.h"
 #include "gui_test.h"
 #include "kess_bitmap.h"
 #include "kess_images.h"
@@ -50,12 +51,7 @@ TEST(BackgroundPlan, GrowsInSteps_AndKeepsItsSizeWhileItCoversTheWindow) {
   }
 }
 
-kess_color pixel(const kess_bitmap& b, int x, int y) {
-  kess_color c;
-  int alpha = 0;
-  b.ReadPixel(x, y, &c, &alpha);
-  return c;
-}
+using kess_test::pixel;
 
 struct colour_order {
   bool operator()(const kess_color& a, const kess_color& b) const {
