@@ -753,10 +753,11 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   kess_test::temp_home home;
   const std::string ca = home.path() + "/game-ca.pem";
   ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
-  // The compass and the function keys on, gauges filled by what is left.
+  // The compass and the function keys on, gauges filled by what is left, and
+  // a plain black frame background, so only the panels carry the theme's faces.
   write_settings(home.path(),
                  "  <direction_button_enable>1</direction_button_enable>\n  <fkey_button_display>1</fkey_button_display>\n"
-                 "  <group_status_inverted_bars>0</group_status_inverted_bars>\n");
+                 "  <group_status_inverted_bars>0</group_status_inverted_bars>\n  <theme_bg_setting>0</theme_bg_setting>\n");
   const std::string report = "tqlstatus ";
   kess_test::script s;
   s.expect("1.096-mac-rc4\n", 30000)
