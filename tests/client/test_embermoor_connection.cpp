@@ -251,9 +251,9 @@ std::vector<pixel_run> find_runs(const screen_shot& shot, int colour) {
 }
 
 // The top left pixel of the colour (topmost first) at or below y_from.
-bool find_first(const screen_shot& shot, int colour, int y_from, int* x_out, int* y_out) {
+bool find_first(const screen_shot& shot, int colour, int y_from, int* x_out, int* y_out, int x_from = 0) {
   for (int y = y_from; y < shot.height; y++)
-    for (int x = 0; x < shot.width; x++)
+    for (int x = x_from; x < shot.width; x++)
       if (shot.at(x, y) == colour) {
         *x_out = x, *y_out = y;
         return true;
@@ -834,7 +834,8 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   int hint_x = 0, hint_y = 0, fkey_x = 0, fkey_y = 0;
   int sky_bottom = 0;
   for (const pixel_run& r : find_runs(shot, noon_sky)) sky_bottom = std::max(sky_bottom, r.y);
-  ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y));
+  // The frame's edge lines share the theme's colours: look right of them.
+  ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y, cx - 8));
   EXPECT_NEAR(hint_x, cx, 3);
   ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y));
 
