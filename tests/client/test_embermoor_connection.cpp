@@ -832,12 +832,12 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   }
   // The hint buttons stand below the compass, the function keys below the sky.
   int hint_x = 0, hint_y = 0, fkey_x = 0, fkey_y = 0;
-  int sky_bottom = 0;
-  for (const pixel_run& r : find_runs(shot, noon_sky)) sky_bottom = std::max(sky_bottom, r.y);
+  int sky_bottom = 0, sky_left = shot.width;
+  for (const pixel_run& r : find_runs(shot, noon_sky)) sky_bottom = std::max(sky_bottom, r.y), sky_left = std::min(sky_left, r.x);
   // The frame's edge lines share the theme's colours: look right of them.
   ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y, cx - 8));
   EXPECT_NEAR(hint_x, cx, 3);
-  ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y));
+  ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y, sky_left - 8));
 
   const size_t before = server->received().size();
   const auto n = compass_button(1, 0);
