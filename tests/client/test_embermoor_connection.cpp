@@ -251,9 +251,12 @@ std::vector<pixel_run> find_runs(const screen_shot& shot, int colour) {
 }
 
 // The top left pixel of the colour (topmost first) at or below y_from.
-bool find_first(const screen_shot& shot, int colour, int y_from, int* x_out, int* y_out, int x_from = 0) {
+// Only columns x_from to x_to - 1 (x_to 0: to the right edge) are looked at.
+bool find_first(const screen_shot& shot, int colour, int y_from, int* x_out, int* y_out, int x_from = 0,
+                int x_to = 0) {
+  if (x_to <= 0 || x_to > shot.width) x_to = shot.width;
   for (int y = y_from; y < shot.height; y++)
-    for (int x = x_from; x < shot.width; x++)
+    for (int x = std::max(x_from, 0); x < x_to; x++)
       if (shot.at(x, y) == colour) {
         *x_out = x, *y_out = y;
         return true;
@@ -832,12 +835,17 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   }
   // The hint buttons stand below the compass, the function keys below the sky.
   int hint_x = 0, hint_y = 0, fkey_x = 0, fkey_y = 0;
-  int sky_bottom = 0, sky_left = shot.width;
-  for (const pixel_run& r : find_runs(shot, noon_sky)) sky_bottom = std::max(sky_bottom, r.y), sky_left = std::min(sky_left, r.x);
-  // The frame's edge lines share the theme's colours: look right of them.
-  ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y, cx - 8));
+  int sky_bottom = 0, sky_left = shot.width, sky_right = 0;
+  for (const pixel_run& r : find_runs(shot, noon_sky)) {
+    sky_bottom = std::max(sky_bottom, r.y);
+    sky_left = std::min(sky_left, r.x);
+    sky_right = std::max(sky_right, r.x + r.length);
+  }
+  // The frame's edge lines share the theme's colours: look only in the
+  // compass's and the sky's columns.
+  ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y, cx - 8, cx + 33 * 3 + 8));
   EXPECT_NEAR(hint_x, cx, 3);
-  ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y, sky_left - 8));
+  ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y, sky_left, sky_right));
 
   const size_t before = server->received().size();
   const auto n = compass_button(1, 0);
