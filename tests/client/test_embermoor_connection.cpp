@@ -843,7 +843,7 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   }
   // The frame's edge lines share the theme's colours: look only in the
   // compass's and the sky's columns.
-  ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y, cx - 8, cx + 33 * 3 + 8));
+  ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y, cx - 8, cx + 40));
   EXPECT_NEAR(hint_x, cx, 3);
   ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y, sky_left, sky_right));
 
