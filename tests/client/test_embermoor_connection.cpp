@@ -835,17 +835,16 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   }
   // The hint buttons stand below the compass, the function keys below the sky.
   int hint_x = 0, hint_y = 0, fkey_x = 0, fkey_y = 0;
-  int sky_bottom = 0, sky_left = shot.width, sky_right = 0;
-  for (const pixel_run& r : find_runs(shot, noon_sky)) {
-    sky_bottom = std::max(sky_bottom, r.y);
-    sky_left = std::min(sky_left, r.x);
-    sky_right = std::max(sky_right, r.x + r.length);
-  }
-  // The frame's edge lines share the theme's colours: look only in the
-  // compass's and the sky's columns.
+  int sky_bottom = 0;
+  for (const pixel_run& r : find_runs(shot, noon_sky)) sky_bottom = std::max(sky_bottom, r.y);
+  // The frame's edge lines, two on each side, share the theme's colours:
+  // the hint column is looked for at the compass, the function keys inside
+  // the frame's edges.
+  const screen_rect frame = window_rect(x.name, "Embermoor - Player Arwen");
+  ASSERT_GT(frame.width, 8);
   ASSERT_TRUE(find_first(shot, lit_face, cy + 33 * 4, &hint_x, &hint_y, cx - 8, cx + 40));
   EXPECT_NEAR(hint_x, cx, 3);
-  ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y, sky_left, sky_right));
+  ASSERT_TRUE(find_first(shot, lit_face, sky_bottom + 1, &fkey_x, &fkey_y, frame.x + 2, frame.x + frame.width - 2));
 
   const size_t before = server->received().size();
   const auto n = compass_button(1, 0);
