@@ -19,7 +19,9 @@
 // --benchmark_min_time=0.01 (the smoke run of the test suite) it runs nothing.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -37,6 +39,9 @@
 #include <vector>
 
 #include "text_stream_gen.h"
+
+// After every other header: Xlib defines macros such as None and Status.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -110,20 +115,22 @@ long resident_bytes(pid_t pid) {
   return 0;
 }
 
-// User and system CPU time of a process, in seconds.
+// CPU time a process has run, in seconds: the scheduler's nanosecond counts
+// of all its threads (the clock ticks of /proc/PID/stat are too coarse for
+// a fraction of a percent over a few seconds).
 double cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t paren = all.rfind(')');
-  if (paren == std::string::npos) return 0;
-  std::istringstream fields(all.substr(paren + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; i++) {
-    if (i == 14) utime = std::atol(field.c_str());
-    if (i == 15) stime = std::atol(field.c_str());
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  long long ns = 0;
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+      long long task_ns = 0;
+      if (in >> task_ns) ns += task_ns;
+    }
+    closedir(dir);
   }
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  return double(ns) / 1e9;
 }
 
 // Waits until pred() holds; false after timeout_s seconds.
@@ -137,10 +144,39 @@ bool wait_for(Pred pred, double timeout_s, int poll_us = 500) {
   return false;
 }
 
-bool window_mapped(const char* name) {
-  const std::string command = std::string("xwininfo -name '") + name + "' 2>/dev/null | grep -q IsViewable";
-  return std::system(command.c_str()) == 0;
-}
+// Watches the X server of DISPLAY for the first top-level window to be
+// mapped: the event arrives when the server maps it, so no polling delays
+// the measure nor loads the machine while the program starts.
+class map_watch {
+ public:
+  map_watch() : display(XOpenDisplay(nullptr)) {
+    if (!display) return;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+  }
+  ~map_watch() {
+    if (display) XCloseDisplay(display);
+  }
+  // Waits up to timeout_s seconds; false when no window was mapped.
+  bool wait(double timeout_s) {
+    if (!display) return false;
+    const auto end = clock_type::now() + std::chrono::duration<double>(timeout_s);
+    for (;;) {
+      while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_type::now()).count();
+      if (left <= 0) return false;
+      pollfd p{ConnectionNumber(display), POLLIN, 0};
+      poll(&p, 1, int(left));
+    }
+  }
+
+ private:
+  Display* display;
+};
 
 struct run_result {
   bool ok = false;
@@ -195,14 +231,14 @@ run_result run_client(const environment& e) {
   const pid_t server = start_server(e, stream_script(e, idle_ms));
   const std::string home = e.dir + "/home";
   mkdir(home.c_str(), 0700);
+  map_watch mapped;
   const auto launched = clock_type::now();
   const pid_t client = start({e.client}, {"HOME=" + home, "SSL_CERT_FILE=" + e.ca_path}, (e.dir + "/client.out").c_str());
-  if (wait_for([] { return window_mapped("Embermoor"); }, 30, 200))
-    r.mapped_ms = std::chrono::duration<double, std::milli>(clock_type::now() - launched).count();
+  if (mapped.wait(30)) r.mapped_ms = std::chrono::duration<double, std::milli>(clock_type::now() - launched).count();
   long before = 0, after = 0;
   if (time_stream(e, client, &r, &before, &after)) {
     // Connected, logged in, nothing arriving: CPU over 5 s.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const double cpu0 = cpu_seconds(client);
     const auto t0 = clock_type::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));

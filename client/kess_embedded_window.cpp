@@ -97,6 +97,12 @@ void kess_embedded_window::animation_update(int elapsed_ms) {
   walk_next = nullptr;
 }
 
+bool kess_embedded_window::animations_idle() {
+  for (const kess_embedded_window* w = animation_list; w; w = w->next)
+    if (!w->animation_idle()) return false;
+  return true;
+}
+
 int kess_embedded_window::animation_frame_step(int elapsed_ms) {
   elapsed += elapsed_ms;
   if (elapsed >= frame_period) {

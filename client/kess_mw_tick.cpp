@@ -13,6 +13,7 @@
 #include "kess_boot.h"
 #include "kess_debug_log.h"
 #include "kess_embedded_window.h"
+#include "kess_gui_app.h"
 #include "kess_mw.h"
 #include "kess_thread.h"
 #include "prefs_report.h"
@@ -49,12 +50,17 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
     KESS_LOG(2, "kess_mw::OnTimer() - constructor not finished?\n");
     return;
   }
+  kess_gui_app::tick_begins();
+  // Anything done below makes the tick a busy one; see the end.
+  bool busy = force_transfer_focus || (login_state == 2 && prefs_dirty) || deferred_message_pending ||
+              reconnect_requested || delayed_url_available || shutdown_countdown != 0 ||
+              !kess_embedded_window::animations_idle() || main_display->trigger_pending();
   if (force_transfer_focus) {
     input_window->SetFocus();
     Raise();
     force_transfer_focus = 0;
   }
-  socket_handler();
+  if (socket_handler()) busy = true;
   // Every running animation advances by the nominal 20 ms, whatever time passed.
   kess_embedded_window::animation_update(20);
   // Preferences changed since the last report: one report per tick at most,
@@ -91,6 +97,7 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
   if (kess_take_termination_request() && shutdown_countdown == 0) {
     KESS_LOG(2, "kess_mw - termination signal, exiting.\n");
     system_shutdown_handler();
+    busy = true;
   }
 
   switch (kess_shutdown_tick(shutdown_countdown)) {
@@ -106,6 +113,10 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
     case kess_shutdown_step::exit_now:
       std::exit(0);
   }
+  // A tick that found nothing to do changed nothing the toolkit's idle pass
+  // would act on: the application drops the wake-up that follows it. Only
+  // for the running timer (the toolkit asks for that wake-up right after).
+  if (!busy && update_timer.IsRunning()) kess_gui_app::note_quiet_tick();
 }
 
 void kess_mw::PingTimer(wxTimerEvent& event) {

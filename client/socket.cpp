@@ -115,20 +115,23 @@ void kess_mw::socket_disconnect(const char* reason) {
 
 void kess_mw::socket_send_command(const char* text) { socket_queue_line(text); }
 
-void kess_mw::socket_handler() {
+bool kess_mw::socket_handler() {
+  bool started = false;
   if (!socket_startup_done) {
     socket_startup_done = 1;
     socket_connect(0);
+    started = true;
   }
   const int status = connection.get_connection_status();
   if (!socket_seen_connected) {
+    // Waiting for a connection (or offline) changes nothing until it stands.
     if (status & state_connected) socket_seen_connected = 1;
-    return;
+    return started || socket_seen_connected;
   }
   if (!(status & state_connected)) {
     KESS_LOG(1, "kess_mw::socket_handler() - abnormal connection failure?\n");
     socket_disconnect("Connection to server lost.");
-    return;
+    return true;
   }
 
   // Everything the server has sent is handled before anything is written.
@@ -143,7 +146,7 @@ void kess_mw::socket_handler() {
       if (batch) update_all_displays_changed_flag();
       socket_disconnect(connection.read_error == 0 ? "Connection closed by server."
                                                          : "Connection to server lost.");
-      return;
+      return true;
     }
     if (!batch) clear_all_displays_changed_flag();
     batch = true;
@@ -151,7 +154,7 @@ void kess_mw::socket_handler() {
     // A tag handled above may have closed the connection.
     if (!(connection.get_connection_status() & state_connected)) {
       update_all_displays_changed_flag();
-      return;
+      return true;
     }
   }
   if (batch) update_all_displays_changed_flag();
@@ -160,10 +163,12 @@ void kess_mw::socket_handler() {
     const int wrote = connection.nonblocking_write(socket_write_buffer, socket_write_offset);
     if (wrote < 0) {
       socket_disconnect("Connection to server lost.");
-      return;
+      return true;
     }
     socket_queue_consume(wrote);
+    return true;
   }
+  return batch;
 }
 
 void kess_mw::socket_clear_all_queues() {

@@ -27,6 +27,24 @@ class kess_gui_app : public wxApp {
 
   static wxIconBundle global_frame_icons;
   static int global_frame_icons_built;
+
+  // Quiet ticks. The toolkit follows every timer event with an idle pass
+  // over every window, one more trip through the event loop. The main
+  // frame's 20 ms tick mostly finds nothing to do: it calls
+  // note_quiet_tick() as such a tick ends, and the wake-up the toolkit asks
+  // for right after it is dropped, so an idle client does no more than the
+  // tick itself. Wake-ups from other threads are never dropped.
+  void WakeUpIdle() override;
+  // False when a wake-up of the main thread is to be dropped: the one that
+  // follows a quiet tick. Consumes the mark.
+  static bool idle_wake_wanted();
+  // At the start of each tick: a mark still standing means the toolkit did
+  // not ask for a wake-up after the last tick, and marks are ignored from
+  // then on, so that no other wake-up is ever lost.
+  static void tick_begins();
+  static void note_quiet_tick();
+  // True while quiet ticks are in use (until tick_begins() finds a mark).
+  static bool quiet_ticks_in_use();
 };
 
 wxDECLARE_APP(kess_gui_app);

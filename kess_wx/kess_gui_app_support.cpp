@@ -1,4 +1,6 @@
 // The application's network start-up and the process-wide frame icon bundle.
+#include <wx/thread.h>
+
 #include <csignal>
 
 #include "kess_debug_log.h"
@@ -25,3 +27,32 @@ void kess_gui_app::kess_gui_app_set_frame_icon(wxIcon& icon) {
   global_frame_icons.AddIcon(icon);
   global_frame_icons_built = 1;
 }
+
+namespace {
+
+// Only the main thread reads or writes these.
+bool quiet_tick_marked = false;
+bool quiet_ticks_off = false;
+
+}  // namespace
+
+void kess_gui_app::WakeUpIdle() {
+  if (idle_wake_wanted()) wxApp::WakeUpIdle();
+}
+
+bool kess_gui_app::idle_wake_wanted() {
+  if (!wxThread::IsMain() || !quiet_tick_marked) return true;
+  quiet_tick_marked = false;
+  return false;
+}
+
+void kess_gui_app::tick_begins() {
+  if (quiet_tick_marked) quiet_ticks_off = true;
+  quiet_tick_marked = false;
+}
+
+void kess_gui_app::note_quiet_tick() {
+  if (!quiet_ticks_off) quiet_tick_marked = true;
+}
+
+bool kess_gui_app::quiet_ticks_in_use() { return !quiet_ticks_off; }

@@ -25,6 +25,10 @@ class kess_automap_display : public kess_embedded_window {
   void resize(int) override {}
   void repaint_dc(kess_bitmap& b) override;
   int animation_callback(int elapsed_ms) override;
+  // Listed for good; idle while the map stands still and nothing flashes.
+  bool animation_idle() const override {
+    return !renderer.animating && frames_remaining <= 0 && frames_remaining == frame_shown;
+  }
 
   // The panel's size from the view's: (V + 2) by (V + 23), the view at (1, 22).
   void recalc_size();

@@ -26,6 +26,10 @@ class kess_embedded_window : public wxWindow {
   // One animation tick; non-zero while the window wants further ticks. The
   // base logs an error and returns 0.
   virtual int animation_callback(int elapsed_ms);
+  // True when this listed window's next animation tick would do nothing
+  // (a window that stays listed while it waits for work says so); the base
+  // says false.
+  virtual bool animation_idle() const { return false; }
   // Sizes below 1 become 1; a new size gets a new back buffer. A coordinate
   // of -1 keeps the current one. Calls resize(1 if the size changed, else 0).
   virtual void SetSize(int x, int y, int w, int h);
@@ -47,6 +51,8 @@ class kess_embedded_window : public wxWindow {
   // tick first runs on the next one. A callback may stop or destroy any
   // listed window, the walk continues with the windows still listed.
   static void animation_update(int elapsed_ms);
+  // True when no listed window has anything to do on the next tick.
+  static bool animations_idle();
 
   // The frame step of subclasses that animate in frames: counts elapsed time
   // towards the frame period, advances at most one frame per tick, repaints

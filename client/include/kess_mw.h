@@ -203,7 +203,8 @@ class kess_mw : public kess_frame {
   void socket_connect(int port);
   void socket_disconnect(const char* reason);
   void socket_send_command(const char* text);
-  void socket_handler();
+  // One tick of the connection; false when it found nothing to do.
+  bool socket_handler();
   void socket_clear_all_queues();
   static void socket_shutdown();
   static void start_reconnect();

@@ -7,6 +7,7 @@
 
 #include "gui_test.h"
 #include "kess_config_dir.h"
+#include "kess_gui_app.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
 #include "kess_test_net.h"
@@ -214,6 +215,41 @@ TEST_F(GameConnection, LoginTagAndAChangedPreferenceReachTheServerAsReports) {
   EXPECT_EQ(server.received(), expected);
   EXPECT_EQ(frame->prefs_dirty, 0);
   TConfig::reset_store();
+}
+
+// A connected client with nothing arriving has quiet ticks: the toolkit's
+// idle pass after them is dropped. A tick that writes or reads is busy.
+TEST_F(GameConnection, TicksWithNothingToReadOrWriteAreQuiet) {
+  kess_test::script s;
+  s.expect("\n").send("Hello\r\n").expect("look\n").send("You see a tree.\r\n").hold();
+  kess_test::script_server server(s, tls_options());
+  open_frame(server.port());
+  ASSERT_TRUE(tick_until_shown("Hello\n")) << shown();
+  // Marks are set only under the running timer (slow here, so that only
+  // these hand-made ticks run); each tick's mark is taken at once, as the
+  // toolkit does after every timer event.
+  frame->update_timer.Start(3600000);
+  auto tick_was_quiet = [&] {
+    tick();
+    return !kess_gui_app::idle_wake_wanted();
+  };
+  for (int i = 0; i < 5; i++) tick_was_quiet();
+  EXPECT_TRUE(tick_was_quiet());
+  EXPECT_TRUE(tick_was_quiet());
+
+  frame->socket_send_command("look");
+  EXPECT_FALSE(tick_was_quiet()) << "the tick that writes";
+  ASSERT_TRUE(server.wait_received("look\n", 2000));
+  bool busy_read = false;
+  for (int i = 0; i < 100 && shown().find("You see a tree.\n") == std::string::npos; i++) {
+    kess_test::pump_events(10);
+    if (!tick_was_quiet()) busy_read = true;
+  }
+  EXPECT_NE(shown().find("You see a tree.\n"), std::string::npos) << shown();
+  EXPECT_TRUE(busy_read);
+  EXPECT_TRUE(tick_was_quiet());
+  EXPECT_TRUE(kess_gui_app::quiet_ticks_in_use());
+  frame->update_timer.Stop();
 }
 
 }  // namespace

@@ -141,14 +141,19 @@ TEST_F(AutomapPanel, FlashAlternatesTheBorderForSixteenFrames) {
   open_frame();
   const kess_color border = kess_test::pixel(drawn(), 5, 0);
   ASSERT_NE(border, kess_WHITE);
+  while (panel->renderer.animating) panel->animation_callback(20);
+  EXPECT_TRUE(panel->animation_idle());
   panel->start_newbie_demo_mode_flashing();
-  std::string seen;
+  std::string seen, idle;
   for (int tick = 0; tick < 18; tick++) {
     const kess_color c = kess_test::pixel(drawn(), 5, 0);
     seen += c == kess_WHITE ? 'w' : c == kess_BLACK ? 'b' : c == border ? '-' : '?';
+    idle += panel->animation_idle() ? 'i' : '.';
     EXPECT_EQ(panel->animation_callback(200), 1);
   }
   EXPECT_EQ(seen, "bwbwbwbwbwbwbwbw--");
+  // Busy while it flashes and until the last frame is drawn, idle after.
+  EXPECT_EQ(idle, ".................i");
 }
 
 TEST_F(AutomapPanel, ClosingTheFloatingFrameSwitchesTheAutomapOff) {
@@ -204,7 +209,9 @@ TEST_F(AutomapPanel, ServerTagsReachThePanel) {
   kess_automap_renderer& view = panel->renderer;
   EXPECT_EQ(view.grid[11][11].seed, 9);
   EXPECT_EQ(view.scroll_y, 22);
+  EXPECT_FALSE(panel->animation_idle());
   while (view.animating) panel->animation_callback(20);
+  EXPECT_TRUE(panel->animation_idle());
   const std::string more = ";sncombat;;encombat;;swalkfail;2;ewalkfail;";
   frame->process_socket_data(more.c_str(), static_cast<int>(more.size()));
   EXPECT_EQ(panel->combat, 0);

@@ -15,6 +15,10 @@ bool pump_until(Pred pred, int milliseconds);
 void pump_events_once();
 long long now_ms();
 
+// When set, the test application asks it before each wake-up of its idle
+// handling, as the client's application asks kess_gui_app::idle_wake_wanted.
+extern bool (*idle_wake_filter)();
+
 template <typename Pred>
 bool pump_until(Pred pred, int milliseconds) {
   const long long end = now_ms() + milliseconds;

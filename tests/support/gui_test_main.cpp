@@ -30,6 +30,8 @@ void pump_events_once() {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+bool (*idle_wake_filter)() = nullptr;
+
 void pump_events(int milliseconds) {
   const long long end = now_ms() + milliseconds;
   while (now_ms() < end) pump_events_once();
@@ -40,6 +42,9 @@ namespace {
 class test_app : public wxApp {
  public:
   bool OnInit() override { return true; }
+  void WakeUpIdle() override {
+    if (!idle_wake_filter || idle_wake_filter()) wxApp::WakeUpIdle();
+  }
 };
 
 // Keeps an event loop active for the whole run so that wxYield and timers work.
