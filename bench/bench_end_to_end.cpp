@@ -227,7 +227,7 @@ bool time_stream(const environment& e, pid_t pid, run_result* r, long* rss_befor
 
 run_result run_client(const environment& e) {
   run_result r;
-  const int idle_ms = 7000;
+  const int idle_ms = 18000;
   const pid_t server = start_server(e, stream_script(e, idle_ms));
   const std::string home = e.dir + "/home";
   mkdir(home.c_str(), 0700);
@@ -237,8 +237,10 @@ run_result run_client(const environment& e) {
   if (mapped.wait(30)) r.mapped_ms = std::chrono::duration<double, std::milli>(clock_type::now() - launched).count();
   long before = 0, after = 0;
   if (time_stream(e, client, &r, &before, &after)) {
-    // Connected, logged in, nothing arriving: CPU over 5 s.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Connected, logged in, nothing arriving: CPU over 5 s, from 11 s after
+    // the log-in (the toolkit blinks the input line's cursor for 10 s after
+    // the last input).
+    std::this_thread::sleep_for(std::chrono::seconds(11));
     const double cpu0 = cpu_seconds(client);
     const auto t0 = clock_type::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));

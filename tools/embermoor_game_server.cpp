@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     size_t recorded = 0;
     while (!stop_requested && (connections == 0 || server.completed() < connections)) {
-      server.wait_done(connections > 0 ? connections : 1 << 30, 100);
+      // The record follows every arrival at once (benchmarks time by it).
+      server.wait_received_more(recorded, connections > 0 ? connections : 1 << 30, 100);
       const std::string received = server.received();
       if (!record_path.empty() && received.size() != recorded) {
         std::ofstream(record_path, std::ios::binary | std::ios::trunc) << received;

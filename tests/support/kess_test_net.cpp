@@ -628,6 +628,12 @@ bool script_server::wait_received(const std::string& text, int timeout_ms) const
                                   [&] { return shared->received.find(text) != std::string::npos; });
 }
 
+bool script_server::wait_received_more(size_t known, int count, int timeout_ms) const {
+  std::unique_lock<std::mutex> g(shared->lock);
+  return shared->changed.wait_for(g, std::chrono::milliseconds(timeout_ms),
+                                  [&] { return shared->received.size() > known || shared->completed >= count; });
+}
+
 // ---------------------------------------------------------------- unanswered listener
 
 unanswered_listener::unanswered_listener() {

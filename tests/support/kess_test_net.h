@@ -123,6 +123,9 @@ class script_server {
   bool wait_accepted(int count, int timeout_ms) const;
   bool wait_done(int count, int timeout_ms) const;
   bool wait_received(const std::string& text, int timeout_ms) const;
+  // Waits until more than `known` bytes were received or `count`
+  // connections completed; false when the time ran out first.
+  bool wait_received_more(size_t known, int count, int timeout_ms) const;
 
   struct state;  // shared with the connection threads
 
