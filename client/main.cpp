@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "boot_stubs.h"
@@ -95,7 +96,11 @@ bool kess_gui_app::OnInit() {
   // From here on SIGTERM and SIGHUP wait for the main frame's tick.
   kess_install_termination_handlers();
 
-  kess_gui_app_network_startup();
+  // TLS start-up reads the whole system trust store (tens of ms); it runs
+  // beside the rest of the boot, which touches no TLS, and is waited for
+  // once the window is shown: before the sound pack updater starts and
+  // before the window's first tick can connect.
+  std::thread network_startup([] { kess_gui_app_network_startup(); });
   xrand_initialize();
   initialize_themes();
   wxImage::AddHandler(new wxPNGHandler);
@@ -114,6 +119,7 @@ bool kess_gui_app::OnInit() {
   // does, without waiting on any dialog.
   Bind(wxEVT_END_SESSION, &kess_mw::OnEndSession, window);
 
+  network_startup.join();
   kess_soundpack::start_updater();
   return true;
 }
