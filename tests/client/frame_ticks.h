@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui_test.h"
+#include "kess_button.h"
 #include "kess_mw.h"
 #include "kess_test_net.h"
 
@@ -29,11 +30,27 @@ inline bool tick_until_received(kess_mw* frame, script_server& server, const std
   return false;
 }
 
-// A game server on 127.0.0.1 speaking TLS that runs `s`.
-inline std::unique_ptr<script_server> start_tls_game_server(const script& s) {
+// The options of a game server on 127.0.0.1 speaking TLS.
+inline server_options tls_server_options() {
   server_options o;
   o.tls = true;
-  return std::make_unique<script_server>(s, o);
+  return o;
+}
+
+// A game server on 127.0.0.1 speaking TLS that runs `s`.
+inline std::unique_ptr<script_server> start_tls_game_server(const script& s) {
+  return std::make_unique<script_server>(s, tls_server_options());
+}
+
+// A left click on a button of the frame, its posted event handled, then two
+// ticks (the click's line goes out on them).
+inline void click_and_tick(kess_mw* frame, kess_image_button* b) {
+  wxMouseEvent down(wxEVT_LEFT_DOWN), up(wxEVT_LEFT_UP);
+  b->GetEventHandler()->ProcessEvent(down);
+  b->GetEventHandler()->ProcessEvent(up);
+  pump_events(30);
+  frame_tick(frame);
+  frame_tick(frame);
 }
 
 // A shown frame (its timer stopped) that connects to `port` on its first tick.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_debug_log.h"
 #include "kess_mw.h"
@@ -23,34 +24,16 @@ class ControlCommands : public ::testing::Test {
   void SetUp() override { TConfig::setup_default_config(""); }
   // A frame whose tick is driven by hand, connecting to `port`.
   void open_frame(int port) {
-    connect_port = port;
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(port);
   }
   void TearDown() override {
-    if (frame) {
-      frame->socket_disconnect("test over");
-      frame->shutdown_countdown = 0;
-      frame->Destroy();
-      kess_test::pump_events(20);
-    }
-    connect_port = 3102;
+    if (frame) kess_test::close_test_frame(frame);
     TConfig::reset_store();
   }
-  void tick() {
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
-  }
+  void tick() { kess_test::frame_tick(frame); }
   // Ticks until the server has received text ending in `tail`.
   bool tick_until_received(kess_test::script_server& server, const std::string& tail) {
-    for (int i = 0; i < 100; i++) {
-      const std::string got = server.received();
-      if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return true;
-      tick();
-      kess_test::pump_events(20);
-    }
-    return false;
+    return kess_test::tick_until_received(frame, server, tail);
   }
   std::string shown() { return frame->main_display->text->get_all_text(); }
 

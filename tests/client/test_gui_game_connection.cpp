@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_config_dir.h"
 #include "kess_gui_app.h"
@@ -28,23 +29,12 @@ class GameConnection : public ::testing::Test {
 
   // A frame whose tick is driven by hand, connecting to `port`.
   void open_frame(int port) {
-    connect_port = port;
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(port);
   }
   void TearDown() override {
-    if (frame) {
-      frame->socket_disconnect("test over");
-      frame->Destroy();
-      kess_test::pump_events(20);
-    }
-    connect_port = 3102;
+    if (frame) kess_test::close_test_frame(frame);
   }
-  void tick() {
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
-  }
+  void tick() { kess_test::frame_tick(frame); }
   // Ticks until the main display shows text, or about two seconds pass.
   bool tick_until_shown(const std::string& text) {
     for (int i = 0; i < 100; i++) {

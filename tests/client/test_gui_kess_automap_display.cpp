@@ -8,6 +8,7 @@
 #include "automap_message.h"
 #include "bitmap_pixel.h"
 #include "character_config.h"
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_themes.h"
 #include "kess_font.h"
@@ -26,25 +27,14 @@ class AutomapPanel : public ::testing::Test {
     TConfig::Instance()->current_char_cfg = &record;
   }
   void open_frame(int port = 1) {
-    connect_port = port;
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(port);
     panel = frame->automap_display;
   }
   void TearDown() override {
-    if (frame) {
-      frame->socket_disconnect("test over");
-      frame->Destroy();
-      kess_test::pump_events(20);
-    }
+    if (frame) kess_test::close_test_frame(frame);
     TConfig::Instance()->current_char_cfg = nullptr;
-    connect_port = 3102;
   }
-  void tick() {
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
-  }
+  void tick() { kess_test::frame_tick(frame); }
   // The panel drawn into a bitmap of its size.
   kess_bitmap drawn() {
     kess_bitmap b(panel->get_x_size(), panel->get_y_size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "character_config.h"
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_channel_window.h"
 #include "kess_config_dir.h"
@@ -26,10 +27,7 @@ class ChannelWindow : public ::testing::Test {
     TConfig::reset_store();
     kess_client_set_up_config_directory("Embermoor");
     load_system_config();
-    connect_port = 1;
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(1);
     tag("login", "Arwen");
     TConfig::SetChannelWindow(1);
     TConfig::SetChannelDupe(0);
@@ -38,9 +36,7 @@ class ChannelWindow : public ::testing::Test {
     kess_test::pump_events(30);
   }
   void TearDown() override {
-    frame->Destroy();
-    kess_test::pump_events(20);
-    connect_port = 3102;
+    kess_test::close_test_frame(frame);
     TConfig::reset_store();
   }
   void tag(const char* name, const std::string& data) { frame->process_tagged_data(name, data.c_str(), int(data.size())); }

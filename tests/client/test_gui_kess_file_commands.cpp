@@ -45,17 +45,11 @@ class FileCommands : public ::testing::Test {
   static void SetUpTestSuite() { start_tls_once(); }
   void SetUp() override {
     TConfig::setup_default_config("");
-    connect_port = 1;  // nothing listens: the frame stays offline
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(1);  // nothing listens: the frame stays offline
     frame->main_display->clear_scrollback();
   }
   void TearDown() override {
-    frame->shutdown_countdown = 0;
-    frame->Destroy();
-    kess_test::pump_events(20);
-    connect_port = 3102;
+    kess_test::close_test_frame(frame);
     TConfig::reset_store();
   }
   std::string shown() { return frame->main_display->text->get_all_text(); }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_boot.h"
 #include "kess_config_dir.h"
@@ -27,10 +28,7 @@ class MainFrame : public ::testing::Test {
     kess_test::pump_events(50);
   }
   void TearDown() override {
-    frame->shutdown_countdown = 0;
-    frame->Destroy();
-    kess_test::pump_events(20);
-    connect_port = 3102;
+    kess_test::close_test_frame(frame);
   }
   std::string shown() { return frame->main_display->text->get_all_text(); }
   // One tick by hand, with the timer stopped so that only these ticks run.

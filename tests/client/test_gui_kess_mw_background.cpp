@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "bitmap_pixel.h"
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_bitmap.h"
 #include "kess_images.h"
@@ -71,24 +72,15 @@ class Background : public ::testing::Test {
   void SetUp() override {
     TConfig::setup_default_config("");
     reset_theme();
-    connect_port = 1;  // nothing listens: the frame stays offline
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(1);  // nothing listens: the frame stays offline
     kess_test::pump_events(30);
   }
   void TearDown() override {
-    frame->shutdown_countdown = 0;
-    frame->Destroy();
-    kess_test::pump_events(20);
-    connect_port = 3102;
+    kess_test::close_test_frame(frame);
     TConfig::reset_store();
   }
   kess_color shade(int slot) const { return current_background_theme[slot]; }
-  void tick() {
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
-  }
+  void tick() { kess_test::frame_tick(frame); }
 
   kess_test::temp_home home;
   kess_mw* frame = nullptr;

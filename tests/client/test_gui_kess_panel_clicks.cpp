@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
@@ -21,41 +22,18 @@ class PanelClicks : public ::testing::Test {
   }
   // A connected frame whose tick is driven by hand; the identification line is sent.
   void connect(kess_test::script_server& server) {
-    connect_port = server.port();
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(server.port());
     tick();
     tick();
     ASSERT_TRUE(server.wait_received("\n", 2000));
     sent_before = server.received();
   }
   void TearDown() override {
-    if (frame) {
-      frame->socket_disconnect("test over");
-      frame->Destroy();
-      kess_test::pump_events(20);
-    }
-    connect_port = 3102;
+    if (frame) kess_test::close_test_frame(frame);
   }
-  void tick() {
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
-  }
-  // A left click on a button, its posted event handled, then two ticks.
-  void click(kess_image_button* b) {
-    wxMouseEvent down(wxEVT_LEFT_DOWN), up(wxEVT_LEFT_UP);
-    b->GetEventHandler()->ProcessEvent(down);
-    b->GetEventHandler()->ProcessEvent(up);
-    kess_test::pump_events(30);
-    tick();
-    tick();
-  }
-  static kess_test::server_options tls() {
-    kess_test::server_options o;
-    o.tls = true;
-    return o;
-  }
+  void tick() { kess_test::frame_tick(frame); }
+  void click(kess_image_button* b) { kess_test::click_and_tick(frame, b); }
+  static kess_test::server_options tls() { return kess_test::tls_server_options(); }
 
   kess_test::temp_home home;
   kess_mw* frame = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "character_config.h"
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_ansi_display.h"
 #include "kess_boot.h"
@@ -39,10 +40,7 @@ class Popups : public ::testing::Test {
   }
   // A connected, logged-in frame whose tick is driven by hand.
   void connect(kess_test::script_server& server) {
-    connect_port = server.port();
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(server.port());
     tick();
     tick();
     ASSERT_TRUE(server.wait_received("\n", 2000));
@@ -58,37 +56,18 @@ class Popups : public ::testing::Test {
   }
   // A frame without a connection.
   void offline() {
-    connect_port = 1;
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(1);
     tag("login", "Arwen");
     kess_test::pump_events(30);
   }
   void TearDown() override {
-    if (frame) {
-      frame->socket_disconnect("test over");
-      frame->Destroy();
-      kess_test::pump_events(20);
-    }
-    connect_port = 3102;
+    if (frame) kess_test::close_test_frame(frame);
     TConfig::reset_store();
   }
-  void tick() {
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
-  }
+  void tick() { kess_test::frame_tick(frame); }
   void tag(const char* name, const std::string& data) { frame->process_tagged_data(name, data.c_str(), int(data.size())); }
   void stream(const std::string& bytes) { frame->process_socket_data(bytes.data(), int(bytes.size())); }
-  // A left click on a button, its posted event handled, then two ticks.
-  void click(kess_image_button* b) {
-    wxMouseEvent down(wxEVT_LEFT_DOWN), up(wxEVT_LEFT_UP);
-    b->GetEventHandler()->ProcessEvent(down);
-    b->GetEventHandler()->ProcessEvent(up);
-    kess_test::pump_events(30);
-    tick();
-    tick();
-  }
+  void click(kess_image_button* b) { kess_test::click_and_tick(frame, b); }
   void menu(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     frame->GetEventHandler()->ProcessEvent(event);
@@ -103,11 +82,7 @@ class Popups : public ::testing::Test {
         if (std::string(b->label) == name) return b;
     return nullptr;
   }
-  static kess_test::server_options tls() {
-    kess_test::server_options o;
-    o.tls = true;
-    return o;
-  }
+  static kess_test::server_options tls() { return kess_test::tls_server_options(); }
 
   kess_test::temp_home home;
   kess_mw* frame = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "character_config.h"
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_config_dir.h"
 #include "kess_mw.h"
@@ -28,16 +29,11 @@ class TagDispatch : public ::testing::Test {
     TConfig::reset_store();
     kess_client_set_up_config_directory("Embermoor");
     load_system_config();
-    connect_port = 1;  // nothing listens: the first tick's connect fails at once
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(1);  // nothing listens: the first tick's connect fails at once
     kess_test::pump_events(30);
   }
   void TearDown() override {
-    frame->Destroy();
-    kess_test::pump_events(20);
-    connect_port = 3102;
+    kess_test::close_test_frame(frame);
     TConfig::reset_store();
   }
   void tag(const char* name, const std::string& data) { frame->process_tagged_data(name, data.c_str(), int(data.size())); }
