@@ -6,9 +6,13 @@
 #include <string>
 
 #include "gui_test.h"
+#include "character_config.h"
 #include "kess_button.h"
+#include "kess_font.h"
 #include "kess_mw.h"
 #include "kess_test_net.h"
+#include "kess_themes.h"
+#include "tconfig.h"
 
 namespace kess_test {
 
@@ -53,10 +57,21 @@ inline void click_and_tick(kess_mw* frame, kess_image_button* b) {
   frame_tick(frame);
 }
 
+// An empty settings store with one new character record, current, and the
+// shared fonts and themes the frame draws with; returns the record.
+inline character_config* use_new_character_record() {
+  TConfig::reset_store();
+  if (!global_font) kess_create_shared_fonts();
+  initialize_themes();
+  character_config* record = TConfig::add(character_config());
+  TConfig::Instance()->current_char_cfg = record;
+  return record;
+}
+
 // A shown frame (its timer stopped) that connects to `port` on its first tick.
-inline kess_mw* open_test_frame(int port) {
+inline kess_mw* open_test_frame(int port, wxSize size = wxSize(984, 728)) {
   connect_port = port;
-  auto* frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
+  auto* frame = new kess_mw("Embermoor", wxDefaultPosition, size);
   frame->update_timer.Stop();
   frame->Show();
   return frame;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
@@ -31,24 +32,14 @@ class LineEdit : public ::testing::Test {
     cfg = TConfig::current();
     kess_test::script s;
     s.hold();
-    kess_test::server_options o;
-    o.tls = true;
-    server = std::make_unique<kess_test::script_server>(s, o);
-    connect_port = server->port();
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
+    server = kess_test::start_tls_game_server(s);
+    frame = kess_test::open_test_frame(server->port());
+    kess_test::frame_tick(frame);
     ASSERT_TRUE(frame->connection.get_connection_status() & 8);
     socket_queue_clear();
   }
   void TearDown() override {
-    frame->socket_disconnect("test over");
-    frame->shutdown_countdown = 0;
-    frame->Destroy();
-    kess_test::pump_events(20);
-    connect_port = 3102;
+    kess_test::close_test_frame(frame);
     TConfig::reset_store();
   }
   kess_line_edit& line() { return frame->input_window->line_edit; }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "character_config.h"
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_ansi_palette.h"
 #include "kess_embedded_window.h"
@@ -65,13 +66,8 @@ const check_item check_items[] = {
 class Menus : public ::testing::Test {
  protected:
   void SetUp() override {
-    TConfig::reset_store();
-    if (!global_font) kess_create_shared_fonts();
-    initialize_themes();
-    record = TConfig::add(character_config());
-    TConfig::Instance()->current_char_cfg = record;
+    record = kess_test::use_new_character_record();
     TConfig::Instance()->system_audio_enable = 0;
-    connect_port = 1;
     saved_font_size = global_font_size;
   }
   void TearDown() override {
@@ -81,19 +77,15 @@ class Menus : public ::testing::Test {
       global_font->SetPointSize(saved_font_size);
     }
     ansi_palette = ansi_color_default;
-    connect_port = 3102;
     TConfig::reset_store();
   }
   void open_frame(wxSize size = wxSize(984, 728)) {
-    frame = new kess_mw("Embermoor", wxDefaultPosition, size);
-    frame->update_timer.Stop();
-    frame->Show();
+    frame = kess_test::open_test_frame(1, size);
     kess_test::pump_events(30);
   }
   void close_frame() {
     if (!frame) return;
-    frame->Destroy();
-    kess_test::pump_events(20);
+    kess_test::close_test_frame(frame);
     frame = nullptr;
   }
   void choose(int id) {

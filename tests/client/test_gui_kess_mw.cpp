@@ -34,8 +34,7 @@ class MainFrame : public ::testing::Test {
   // One tick by hand, with the timer stopped so that only these ticks run.
   void tick() {
     frame->update_timer.Stop();
-    wxTimerEvent event(frame->update_timer);
-    frame->OnTimer(event);
+    kess_test::frame_tick(frame);
   }
   kess_mw* frame = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_audio.h"
 #include "kess_audio_objects.h"
@@ -33,25 +34,18 @@ class FrameSound : public ::testing::Test {
   void SetUp() override {
     TConfig::reset_store();
     kess_client_set_up_config_directory("Embermoor");
-    connect_port = 1;  // connects go where nothing listens
     kess_audio_use_backend(&backend);
   }
   void TearDown() override {
-    if (frame) {
-      frame->shutdown_countdown = 0;
-      frame->Destroy();
-      kess_test::pump_events(20);
-    }
+    if (frame) kess_test::close_test_frame(frame);
     if (kess_audio_object::global_audio_enabled) stop_audio();
     kess_soundpack::reset_store();
     kess_audio_use_backend(nullptr);
-    connect_port = 3102;
     TConfig::reset_store();
   }
-  void open_frame() {
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+  // Connects go to `port`; by default where nothing listens.
+  void open_frame(int port = 1) {
+    frame = kess_test::open_test_frame(port);
     // The sound menu item, as the menus build it.
     wxMenu* view = new wxMenu;
     view->AppendCheckItem(34, "Enable Sounds");
@@ -96,8 +90,7 @@ TEST_F(FrameSound, WithoutADeviceTheFrameRunsSilentWithSoundSwitchedOff) {
   EXPECT_EQ(kess_audio_object::global_audio_enabled, 0);
   new kess_audio_wall_bump;  // discarded at once
   EXPECT_EQ(kess_audio_object::global_audio_play_list, nullptr);
-  wxTimerEvent tick(frame->update_timer);
-  frame->OnTimer(tick);
+  kess_test::frame_tick(frame);
 }
 
 TEST_F(FrameSound, TheSoundSwitchStartsAndStopsTheOutput) {
@@ -146,15 +139,11 @@ TEST_F(FrameSound, SoundTagsOfAGameSessionBecomeMixedFrames) {
   kess_test::write_file(pack + "/door/open.ogg", kess_test::read_file(SOUND_FIXTURES "/stereo_44100.ogg"));
   kess_test::script s;
   s.expect("\n").send("You open the door.;ssound;door/open creaking;esound;\r\n").hold();
-  kess_test::server_options tls;
-  tls.tls = true;
-  kess_test::script_server server(s, tls);
-  connect_port = server.port();
-  open_frame();
+  kess_test::script_server server(s, kess_test::tls_server_options());
+  open_frame(server.port());
   auto playing = [] { return kess_audio_object::global_audio_play_list != nullptr; };
   for (int i = 0; i < 150 && !playing(); i++) {
-    wxTimerEvent tick(frame->update_timer);
-    frame->OnTimer(tick);
+    kess_test::frame_tick(frame);
     kess_test::pump_events(20);
   }
   ASSERT_TRUE(playing()) << log.text();

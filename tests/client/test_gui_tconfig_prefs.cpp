@@ -8,6 +8,7 @@
 #include <string>
 
 #include "character_config.h"
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_ansi_palette.h"
 #include "kess_font.h"
@@ -22,22 +23,13 @@ namespace {
 class Prefs : public ::testing::Test {
  protected:
   void SetUp() override {
-    TConfig::reset_store();
-    if (!global_font) kess_create_shared_fonts();
-    initialize_themes();
-    record = TConfig::add(character_config());
-    TConfig::Instance()->current_char_cfg = record;
-    connect_port = 1;
-    frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
-    frame->update_timer.Stop();
-    frame->Show();
+    record = kess_test::use_new_character_record();
+    frame = kess_test::open_test_frame(1);
     kess_test::pump_events(30);
     frame->prefs_dirty = 0;
   }
   void TearDown() override {
-    frame->Destroy();
-    kess_test::pump_events(20);
-    connect_port = 3102;
+    kess_test::close_test_frame(frame);
     TConfig::reset_store();
   }
   bool checked(int id) { return frame->menu_bar->IsChecked(id); }
