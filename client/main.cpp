@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "boot_stubs.h"
 #include "buffer.h"
 #include "kess_boot.h"
 #include "kess_config_dir.h"
