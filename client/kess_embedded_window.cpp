@@ -49,7 +49,7 @@ void kess_embedded_window::SetSize(int x, int y, int w, int h) {
   const int changed = (w != current.GetWidth() || h != current.GetHeight()) ? 1 : 0;
   if (changed) {
     delete back_buffer;
-    back_buffer = new kess_bitmap(w, h);
+    back_buffer = buffer_only_when_painted ? new kess_bitmap(1, 1) : new kess_bitmap(w, h);
   }
   wxWindow::SetSize(x, y, w, h, wxSIZE_USE_EXISTING);
   resize(changed);
@@ -64,6 +64,12 @@ void kess_embedded_window::Refresh(bool erase_background, const wxRect* rect) {
 }
 
 void kess_embedded_window::repaint() { Refresh(false, nullptr); }
+
+void kess_embedded_window::release_back_buffer() {
+  if (!buffer_only_when_painted || (back_buffer->GetWidth() == 1 && back_buffer->GetHeight() == 1)) return;
+  delete back_buffer;
+  back_buffer = new kess_bitmap(1, 1);
+}
 
 void kess_embedded_window::start_animation() {
   for (kess_embedded_window* w = animation_list; w; w = w->next)
@@ -131,6 +137,14 @@ void kess_embedded_window::start_frame_animation(int frames, int period_ms) {
 void kess_embedded_window::repaint_handler(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (!IsShown()) return;
+  if (buffer_only_when_painted) {
+    const wxSize size = GetSize();
+    const int w = std::max(1, size.GetWidth()), h = std::max(1, size.GetHeight());
+    if (back_buffer->GetWidth() != w || back_buffer->GetHeight() != h) {
+      delete back_buffer;
+      back_buffer = new kess_bitmap(w, h);
+    }
+  }
   repaint_dc(*back_buffer);
   dc.DrawBitmap(back_buffer->wx_bitmap(), 0, 0, false);
 }

@@ -196,7 +196,7 @@ void kess_popup_manager::create_window(const char* data) {
   r.text_columns = d.columns;
   r.text_rows = d.rows;
   if (r.width != 0)
-    window->SetSize(r.width, r.height);
+    window->set_outer_size(r.width, r.height);
   else
     window->set_text_size(d.columns, d.rows);
   window->set_refresh_command(d.command);

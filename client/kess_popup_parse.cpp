@@ -1,6 +1,7 @@
 // "window_create" data and popup names.
 #include "kess_popup_parse.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -92,4 +93,20 @@ const char* kess_window_create_error_text(kess_window_create_error e) {
     case kess_window_create_error::none: break;
   }
   return nullptr;
+}
+
+kess_popup_text_fit kess_popup_fit_text(int columns, int rows, int cw, int lh, int room_width, int room_height) {
+  cw = std::max(0, cw);
+  lh = std::max(0, lh);
+  // Both rooms are at most a display's size, so no product below can overflow.
+  room_width = std::clamp(room_width, 0, 1 << 20);
+  room_height = std::clamp(room_height, 0, 1 << 20);
+  const int most_columns = std::max(1, (room_width - 4) / std::max(1, cw));
+  const int most_rows = std::max(1, (room_height - lh / 2 - 2) / std::max(1, lh));
+  kess_popup_text_fit fit;
+  fit.columns = std::min(std::clamp(columns, 1, kess_popup_text_size_max), most_columns);
+  fit.rows = std::min(std::clamp(rows, 1, kess_popup_text_size_max), most_rows);
+  fit.client_width = fit.columns * cw + 4;
+  fit.client_height = fit.rows * lh + lh / 2 + 2;
+  return fit;
 }

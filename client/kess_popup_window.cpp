@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "kess_ansi_display.h"
+#include "kess_boot.h"
 #include "kess_button.h"
 #include "kess_debug_log.h"
 #include "kess_font.h"
@@ -24,6 +25,13 @@ kess_popup_window::kess_popup_window(wxWindow* parent, int id, const wxString& t
   SetName("popup window " + title);
   display->SetName("popup window " + title + " display");
   display->set_initial_font(global_font);
+  // A closed popup costs no pixels: the back buffers are made when the
+  // window is painted and given back when it closes.
+  display->set_buffer_only_when_painted(true);
+  display->text->set_buffer_only_when_painted(true);
+  // Neither the server nor the player makes the window larger than the
+  // display.
+  SetMaxSize(wxSize(std::max(1, global_display_xsize), std::max(1, global_display_ysize)));
   Bind(wxEVT_SIZE, &kess_popup_window::OnResize, this);
   Bind(wxEVT_CLOSE_WINDOW, &kess_popup_window::OnClose, this);
   Bind(wxEVT_ICONIZE, &kess_popup_window::OnIconize, this);
@@ -49,11 +57,17 @@ void kess_popup_window::cmd_refresh() {
 }
 
 void kess_popup_window::set_text_size(int columns, int rows) {
-  columns = std::clamp(columns, 1, kess_popup_text_size_max);
-  rows = std::clamp(rows, 1, kess_popup_text_size_max);
   int cw = 0, lh = 0;
   display->text->get_character_pixel_sizes(&cw, &lh);
-  SetClientSize(columns * cw + 4, rows * lh + lh / 2 + 2);
+  const wxSize decorations = GetSize() - GetClientSize();
+  const kess_popup_text_fit fit =
+      kess_popup_fit_text(columns, rows, cw, lh, global_display_xsize - std::max(0, decorations.GetWidth()),
+                          global_display_ysize - std::max(0, decorations.GetHeight()));
+  SetClientSize(fit.client_width, fit.client_height);
+}
+
+void kess_popup_window::set_outer_size(int width, int height) {
+  SetSize(std::clamp(width, 1, std::max(1, global_display_xsize)), std::clamp(height, 1, std::max(1, global_display_ysize)));
 }
 
 void kess_popup_window::setup_popup_display() {
@@ -67,7 +81,12 @@ void kess_popup_window::setup_popup_display() {
 bool kess_popup_window::Show(bool show) {
   if (show && IsIconized()) Iconize(false);
   const bool changed = kess_frame::Show(show);
-  if (show) Raise();
+  if (show) {
+    Raise();
+  } else {
+    display->release_back_buffer();
+    display->text->release_back_buffer();
+  }
   return changed;
 }
 

@@ -42,6 +42,14 @@ class kess_embedded_window : public wxWindow {
   // Asks the toolkit to redraw the window later.
   void repaint();
 
+  // A window that is often hidden (a closed popup) holds its back buffer only
+  // while it is painted: with this on, a new size leaves a 1x1 buffer and the
+  // paint handler makes the buffer at the window's size when it draws.
+  void set_buffer_only_when_painted(bool on) { buffer_only_when_painted = on; }
+  // Gives the back buffer's memory back (a 1x1 buffer stays) until the next
+  // paint; only for a window that holds its buffer only when painted.
+  void release_back_buffer();
+
   // Puts the window at the head of the animation list unless it is listed.
   void start_animation();
   // Takes the window off the animation list if it is there.
@@ -71,6 +79,7 @@ class kess_embedded_window : public wxWindow {
   int frame_period;              // ms per animation frame
 
  private:
+  bool buffer_only_when_painted = false;
   static bool unlink(kess_embedded_window* window);
   void repaint_handler(wxPaintEvent& event);
   void resize_handler(wxSizeEvent& event);

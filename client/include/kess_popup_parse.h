@@ -16,6 +16,18 @@ constexpr int kess_popup_command_max = 400;
 // Columns and rows are clamped to 1..this before any size is computed.
 constexpr int kess_popup_text_size_max = 400;
 
+// A popup's text size and the client area it needs: columns * cw + 4 by
+// rows * lh + lh / 2 + 2 pixels for characters cw wide and lines lh high.
+struct kess_popup_text_fit {
+  int columns, rows;
+  int client_width, client_height;
+};
+
+// The text size that a client area of at most room_width by room_height
+// pixels can show (the display less the frame's decorations): columns and
+// rows clamped to 1..400, then to what fits, never below one by one.
+kess_popup_text_fit kess_popup_fit_text(int columns, int rows, int cw, int lh, int room_width, int room_height);
+
 // The first 99 characters of name (null: empty) into out.
 void kess_popup_cut_name(const char* name, char (&out)[kess_popup_name_max + 1]);
 

@@ -27,12 +27,16 @@ class kess_popup_window : public kess_frame {
   // Sends the refresh command to the server as a server-defined line (never
   // a client command), without local echo.
   void cmd_refresh();
-  // The client area for columns by rows characters of the display's font.
+  // The client area for columns by rows characters of the display's font,
+  // as many of them as a window on the display can show.
   void set_text_size(int columns, int rows);
+  // An outer size (a saved one), no larger than the display.
+  void set_outer_size(int width, int height);
   // The popup form of the display: no border inset, text from the top down,
   // a view that never locks.
   void setup_popup_display();
-  // A minimized window is restored before it is shown; a shown one is raised.
+  // A minimized window is restored before it is shown; a shown one is
+  // raised. A hidden one gives its back buffers back.
   bool Show(bool show = true) override;
   // Places the display for the current client size.
   void resize();

@@ -32,6 +32,8 @@ class Popups : public ::testing::Test {
   static void SetUpTestSuite() {
     kess_test::trust_test_ca();
     ASSERT_EQ(kess_ssl_startup(), 1);
+    // Real glyph sizes, so that window sizes follow columns and rows.
+    if (!global_font) kess_create_shared_fonts();
   }
   void SetUp() override {
     TConfig::reset_store();
@@ -285,7 +287,7 @@ TEST_F(Popups, WindowSizesFromColumnsAndRows) {
   } rows[] = {
       {40, 12, 40 * cw + 4, 12 * lh + lh / 2 + 2},
       {0, 0, cw + 4, lh + lh / 2 + 2},
-      {-7, 100000, cw + 4, 400 * lh + lh / 2 + 2},
+      {-7, 8, cw + 4, 8 * lh + lh / 2 + 2},
   };
   for (const row& r : rows) {
     w->set_text_size(r.columns, r.rows);
@@ -294,6 +296,15 @@ TEST_F(Popups, WindowSizesFromColumnsAndRows) {
     EXPECT_EQ(width, r.width) << r.columns;
     EXPECT_EQ(height, r.height) << r.rows;
   }
+  // More than the display shows: as many columns and rows as fit on it.
+  w->set_text_size(400, 100000);
+  const wxSize outer = w->GetSize(), client = w->GetClientSize();
+  EXPECT_LE(outer.GetWidth(), global_display_xsize);
+  EXPECT_LE(outer.GetHeight(), global_display_ysize);
+  EXPECT_GT(outer.GetWidth() + cw, global_display_xsize);
+  EXPECT_GT(outer.GetHeight() + lh, global_display_ysize);
+  EXPECT_EQ((client.GetWidth() - 4) % cw, 0);
+  EXPECT_EQ((client.GetHeight() - lh / 2 - 2) % lh, 0);
   // The display keeps a height of 22 in a very low window.
   w->SetClientSize(100, 10);
   w->resize();
@@ -306,6 +317,54 @@ TEST_F(Popups, WindowSizesFromColumnsAndRows) {
   // The refresh command keeps 400 characters.
   w->set_refresh_command(std::string(450, 'r').c_str());
   EXPECT_EQ(std::string(w->refresh_command), std::string(400, 'r'));
+}
+
+// The most a server can ask for: 64 popups of 400 by 400 characters, one of
+// them with a saved size far beyond the display. Every window fits the
+// display, and only an open popup holds back-buffer pixels.
+TEST_F(Popups, HugePopupsFitTheDisplayAndHoldPixelsOnlyWhileOpen) {
+  offline();
+  popup_data saved;
+  std::snprintf(saved.name, sizeof saved.name, "p0");
+  saved.width = saved.height = 100000;
+  TConfig::SavePopupData(saved);
+  for (int i = 0; i < kess_popup_manager::max_popups; i++)
+    tag("window_create", "p" + std::to_string(i) + "\nHuge\n400 400\nlook\n");
+  ASSERT_EQ(frame->popup_manager->popup_count(), kess_popup_manager::max_popups);
+
+  auto pixels = [](const kess_embedded_window* e) {
+    return (long long)e->back_buffer->GetWidth() * e->back_buffer->GetHeight();
+  };
+  auto popup_pixels = [&](const kess_popup_window* w) { return pixels(w->display) + pixels(w->display->text); };
+  long long closed_pixels = 0;
+  for (kess_popup_button* b = frame->popup_manager->bar_buttons; b; b = b->next) {
+    const wxSize size = b->window->GetSize();
+    EXPECT_LE(size.GetWidth(), global_display_xsize) << b->label;
+    EXPECT_LE(size.GetHeight(), global_display_ysize) << b->label;
+    closed_pixels += popup_pixels(b->window);
+  }
+  EXPECT_EQ(closed_pixels, 2 * kess_popup_manager::max_popups);
+
+  // An open popup paints into buffers of its own size, and closing gives them back.
+  kess_popup_button* b = button("p0");
+  ASSERT_NE(b, nullptr);
+  b->toggle_state();
+  ASSERT_TRUE(b->window->IsShown());
+  b->window->display->text->repaint();
+  EXPECT_TRUE(kess_test::pump_until([&] { return pixels(b->window->display->text) > 1; }, 10000));
+  const wxSize text_size = b->window->display->text->GetSize();
+  EXPECT_EQ(b->window->display->text->back_buffer->GetWidth(), text_size.GetWidth());
+  EXPECT_EQ(b->window->display->text->back_buffer->GetHeight(), text_size.GetHeight());
+  EXPECT_LE(popup_pixels(b->window), 2LL * global_display_xsize * global_display_ysize);
+  b->toggle_state();
+  EXPECT_FALSE(b->window->IsShown());
+  EXPECT_EQ(popup_pixels(b->window), 2);
+
+  // The saved size that reaches the file is the bounded one.
+  frame->popup_manager->save_positions();
+  const popup_data r = TConfig::GetPopupData("p0");
+  EXPECT_LE(r.width, global_display_xsize);
+  EXPECT_LE(r.height, global_display_ysize);
 }
 
 TEST_F(Popups, OpeningResetsPlacesNearTheDisplayEdge) {
