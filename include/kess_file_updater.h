@@ -1,7 +1,8 @@
 // Keeps a local directory in step with a file tree on a web server: fetches
 // the server's list, compares every record with the local manifest, downloads
-// each new or changed file to a temporary file, checks its size against the
-// list and moves it into place, and records it in the local manifest (saved at
+// each new or changed file to a temporary file (stopping as soon as it
+// differs from the size the list gives), checks its size against the list and
+// moves it into place, and records it in the local manifest (saved at
 // most every ten seconds during a run and once at its end).
 //
 // Names are checked before anything is chosen (rbq_manifest_name_refusal):
@@ -47,7 +48,9 @@ class kess_file_updater {
   // Downloads and installs the given records (the second half of the run).
   int update(const char* host, const char* root_path, const PointerArray<const rbq_file_manifest_entry>& files);
   // 1 when root_path + "/" + name was downloaded into the temporary file.
-  int download_file(const char* host, const char* root_path, const char* name);
+  // With a size (not negative), a body of any other length is refused as
+  // soon as that shows, so the temporary file never grows past it.
+  int download_file(const char* host, const char* root_path, const char* name, int size = -1);
 
   int should_update_based_on_manifest_entry(const rbq_file_manifest_entry* remote);
   int should_update(const rbq_file_manifest_entry* remote);

@@ -60,6 +60,11 @@ class kess_http_downloader {
   void* callback_context;
   // A transfer that moves no byte for this long fails (default 60 s).
   int stall_timeout_ms;
+  // When not negative, the body must be exactly this many bytes (the size a
+  // list gave): a head announcing another Content-Length is refused before
+  // any body byte, and a body that grows past it is refused at once, with
+  // nothing past it written or handed on. -1 (the default): no limit.
+  int required_length;
 
  private:
   int transfer(engine_t& engine, const char* host, const char* path);

@@ -49,6 +49,7 @@ kess_http_downloader::kess_http_downloader()
       progress_callback(nullptr),
       callback_context(nullptr),
       stall_timeout_ms(60000),
+      required_length(-1),
       head_ok(0),
       body_complete(0),
       opened_file(0) {}
@@ -240,6 +241,15 @@ int kess_http_downloader::callback_message_received(engine_t* engine, kess_http_
   if (d->head_ok) return 0;
   d->received_bytes = 0;
   d->expected_length = engine->content_length;
+  if (engine->status == 200 && d->required_length >= 0 && engine->content_length >= 0 &&
+      engine->content_length != d->required_length) {
+    Buffer msg;
+    msg.add_printf("Warning in kess_http_downloader::callback_message_received(), length '%d' is not the expected "
+                   "'%d'.  Aborting download.",
+                   engine->content_length, d->required_length);
+    notify(msg.get_text(), KESS_NOTIFY_PEER);
+    return 0;
+  }
   if (d->data_callback) {
     if (engine->status == 200) return d->head_ok = 1;
     notify("Warning in kess_http_downloader::callback_message_received(), download failed in callback mode.",
@@ -264,6 +274,14 @@ int kess_http_downloader::callback_message_received(engine_t* engine, kess_http_
 int kess_http_downloader::callback_content_data_received(engine_t*, kess_http_downloader* d,
                                                          const unsigned char* data, int len) {
   if (len < 1) return 0;
+  if (d->required_length >= 0 && len > d->required_length - d->received_bytes) {
+    Buffer msg;
+    msg.add_printf("Warning in kess_http_downloader::callback_content_data_received(), more than the expected '%d' "
+                   "bytes.  Aborting download.",
+                   d->required_length);
+    notify(msg.get_text(), KESS_NOTIFY_PEER);
+    return 0;
+  }
   if (d->received_bytes == 0 && d->progress_callback) d->progress_callback(d->callback_context, 0, d->expected_length);
   if (d->data_callback) {
     if (!d->data_callback(d->callback_context, data, len)) return 0;

@@ -248,7 +248,8 @@ int kess_file_updater::update(const char* host, const char* root_path,
       other_failures++;
       continue;
     }
-    const int downloaded = download_file(host, root_path, e->name);
+    // No body may be longer than the list says (a negative size fits none).
+    const int downloaded = download_file(host, root_path, e->name, e->size < 0 ? 0 : e->size);
     attempted_bytes += e->size;
     if (verbose) {
       Buffer text;
@@ -282,8 +283,9 @@ int kess_file_updater::update(const char* host, const char* root_path,
   return save_failed ? KESS_UPDATE_SAVE_FAILED : KESS_UPDATE_DONE;
 }
 
-int kess_file_updater::download_file(const char* host, const char* root_path, const char* name) {
+int kess_file_updater::download_file(const char* host, const char* root_path, const char* name, int size) {
   kess_http_downloader downloader;
+  downloader.required_length = size < 0 ? -1 : size;
   downloader.progress_callback = &download_progress_callback;
   downloader.callback_context = this;
   Buffer remote(root_path ? root_path : "(null)");

@@ -83,8 +83,10 @@ TEST_F(FileUpdater, InstallsNewAndChangedFilesOnlyInsideItsFolder) {
   const std::map<std::string, std::string> served = {{"same.ogg", "same"},         {"hash.ogg", "HASH"},
                                                       {"size.ogg", "size"},         {"sub/dir/new one.ogg", "new"},
                                                       {"excluded.ogg", "ex"},       {"gone.ogg", "gone"},
-                                                      {"wrong size.ogg", "1234567"}, {"../outside.ogg", "evil"}};
+                                                      {"../outside.ogg", "evil"}};
   for (const auto& f : served) site.publish_file(f.first, f.second);
+  // Shorter than listed, without a length to tell beforehand.
+  site.web.put("/soundpack/wrong size.ogg", kess_test::http_reply{"123", kess_test::http_reply::until_close});
 
   u.verbose = 1;
   set_up_paths();
@@ -232,6 +234,61 @@ TEST_F(FileUpdater, AFailedManifestSaveEndsTheRunAndKeepsTheProcess) {
   EXPECT_EQ(u.files_updated, 1);
   EXPECT_EQ(read_file(pack + "/a.ogg"), "a.ogg");
   EXPECT_EQ(read_file(pack + "/b.ogg"), "");
+}
+
+// What the temporary file held while a hostile host sent a file: the most
+// bytes the downloader had written, and the largest size seen on disk.
+struct temp_watch {
+  std::string path;
+  long long most_written = 0;
+  long long most_on_disk = 0;
+  int reports = 0;
+} watch;
+
+TEST_F(FileUpdater, ABodyThatDiffersFromTheListedSizeStopsAtOnce) {
+  const std::string content(64, 'a');
+  const long long endless = 64LL << 20;  // far more than the file may have
+  kess_test::http_reply no_length{content, kess_test::http_reply::until_close};
+  no_length.pad_to = endless;
+  kess_test::http_reply huge_length{content};
+  huge_length.claimed_length = 2000000000;
+  huge_length.pad_to = endless;
+  kess_test::http_reply short_length{content};
+  short_length.claimed_length = 10;
+  site.web.put("/soundpack/endless.ogg", no_length);
+  site.web.put("/soundpack/huge.ogg", huge_length);
+  site.web.put("/soundpack/short.ogg", short_length);
+  site.publish_file("good.ogg", content);
+  site.publish_list(list_line("endless.ogg", content) + list_line("huge.ogg", content) +
+                    list_line("short.ogg", content) + list_line("good.ogg", content));
+  write_file(pack + "/endless.ogg", "old");
+
+  watch = temp_watch{tmp};
+  u.verbose = 1;
+  u.file_progress_callback = [](void* user, int received, int) {
+    // The list's own download reports here too; only the files count.
+    const auto& lines = static_cast<status_log*>(user)->lines;
+    if (std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Starting download", 0) == 0; }))
+      return;
+    watch.reports++;
+    watch.most_written = std::max(watch.most_written, (long long)received);
+    struct stat st;
+    if (::stat(watch.path.c_str(), &st) == 0) watch.most_on_disk = std::max(watch.most_on_disk, (long long)st.st_size);
+  };
+  set_up_paths();
+  ASSERT_EQ(run(), KESS_UPDATE_DONE) << status.all();
+
+  EXPECT_EQ(u.files_updated, 1);
+  EXPECT_EQ(u.download_failures, 3);
+  for (const char* name : {"endless.ogg", "huge.ogg", "short.ogg"})
+    EXPECT_TRUE(status.has(std::string("Unable to update file '") + name + "' - download failed.")) << status.all();
+  EXPECT_GT(watch.reports, 0);
+  EXPECT_LE(watch.most_written, 64);
+  EXPECT_LE(watch.most_on_disk, 64);
+  EXPECT_EQ(read_file(pack + "/endless.ogg"), "old");
+  EXPECT_EQ(read_file(pack + "/good.ogg"), content);
+  struct stat st;
+  EXPECT_TRUE(::stat(tmp.c_str(), &st) != 0 || st.st_size <= 64);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -700,13 +701,32 @@ bool send_all(int fd, const std::string& bytes) {
   return true;
 }
 
+// Sends `count` bytes of 'x' as the socket takes them; stops early when the
+// peer goes away or the server stops.
+void send_padding(int fd, long long count, const std::atomic<bool>& stopping) {
+  const std::string block(65536, 'x');
+  while (count > 0 && !stopping) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 50) < 0) return;
+    if (p.revents & (POLLERR | POLLHUP)) return;
+    if (!(p.revents & POLLOUT)) continue;
+    const ssize_t n = ::send(fd, block.data(), size_t(std::min<long long>(count, (long long)block.size())),
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    if (n <= 0) return;
+    count -= n;
+  }
+}
+
 std::string reply_bytes(const http_reply& r) {
   std::string head = "HTTP/1.1 " + std::to_string(r.status) + (r.status == 200 ? " OK" : " Not Found") + "\r\n";
   std::string body = r.body;
   if (r.cut_after >= 0 && size_t(r.cut_after) < body.size()) body.resize(size_t(r.cut_after));
   switch (r.framing) {
-    case http_reply::length:
-      return head + "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    case http_reply::length: {
+      const long long length = r.claimed_length >= 0 ? r.claimed_length : (long long)r.body.size();
+      return head + "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n" + body;
+    }
     case http_reply::until_close:
       return head + "Connection: close\r\n\r\n" + body;
     case http_reply::chunked: {
@@ -751,6 +771,7 @@ http_file_server::http_file_server(int port) : shared(std::make_shared<state>())
         in.append(buf, size_t(n));
       }
       std::string reply;
+      long long pad = 0;  // padding bytes after the reply
       {
         std::lock_guard<std::mutex> g(s->lock);
         s->received += in;
@@ -767,9 +788,10 @@ http_file_server::http_file_server(int port) : shared(std::make_shared<state>())
           missing.status = 404;
           missing.body = "not here";
           reply = reply_bytes(f == s->files.end() ? missing : f->second);
+          if (f != s->files.end()) pad = f->second.pad_to - (long long)f->second.body.size();
         }
       }
-      send_all(c, reply);
+      if (send_all(c, reply) && pad > 0) send_padding(c, pad, s->stopping);
       ::shutdown(c, SHUT_WR);
       // Let the client read everything before the socket goes.
       char drain[256];

@@ -171,6 +171,13 @@ struct http_reply {
   int status = 200;
   // Closes the connection after this many body bytes (all when negative).
   long cut_after = -1;
+  // With framing `length`: the Content-Length sent in place of the body's
+  // size (when not negative).
+  long long claimed_length = -1;
+  // After the body, 'x' bytes until this many body bytes have gone out in
+  // all, the client closes or the server stops (a body without end, for a
+  // large enough figure).
+  long long pad_to = 0;
 };
 
 class http_file_server {
