@@ -14,6 +14,13 @@
 #include "kess_mw.h"
 #include "kess_popup_manager.h"
 
+namespace {
+
+// The largest outer size of a popup: the display's.
+wxSize largest_size() { return wxSize(std::max(1, global_display_xsize), std::max(1, global_display_ysize)); }
+
+}  // namespace
+
 kess_popup_window::kess_popup_window(wxWindow* parent, int id, const wxString& title)
     : kess_frame(parent, id, title, wxDefaultPosition, wxDefaultSize,
                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
@@ -31,7 +38,7 @@ kess_popup_window::kess_popup_window(wxWindow* parent, int id, const wxString& t
   display->text->set_buffer_only_when_painted(true);
   // Neither the server nor the player makes the window larger than the
   // display.
-  SetMaxSize(wxSize(std::max(1, global_display_xsize), std::max(1, global_display_ysize)));
+  SetMaxSize(largest_size());
   Bind(wxEVT_SIZE, &kess_popup_window::OnResize, this);
   Bind(wxEVT_CLOSE_WINDOW, &kess_popup_window::OnClose, this);
   Bind(wxEVT_ICONIZE, &kess_popup_window::OnIconize, this);
@@ -67,7 +74,8 @@ void kess_popup_window::set_text_size(int columns, int rows) {
 }
 
 void kess_popup_window::set_outer_size(int width, int height) {
-  SetSize(std::clamp(width, 1, std::max(1, global_display_xsize)), std::clamp(height, 1, std::max(1, global_display_ysize)));
+  const wxSize most = largest_size();
+  SetSize(std::clamp(width, 1, most.GetWidth()), std::clamp(height, 1, most.GetHeight()));
 }
 
 void kess_popup_window::setup_popup_display() {

@@ -268,8 +268,8 @@ TEST_F(FileUpdater, ABodyThatDiffersFromTheListedSizeStopsAtOnce) {
   u.file_progress_callback = [](void* user, int received, int) {
     // The list's own download reports here too; only the files count.
     const auto& lines = static_cast<status_log*>(user)->lines;
-    if (std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Starting download", 0) == 0; }))
-      return;
+    auto file_started = [](const std::string& l) { return l.rfind("Starting download", 0) == 0; };
+    if (std::none_of(lines.begin(), lines.end(), file_started)) return;
     watch.reports++;
     watch.most_written = std::max(watch.most_written, (long long)received);
     struct stat st;
