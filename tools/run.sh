@@ -26,6 +26,19 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j "$(nproc)" --target embermoor embermoor-game-server
 
+# The demonstration character's first settings: the tabbed channel window, the
+# function keys and the compass on (all off for a new character), so that the
+# session shows every panel. Written only when the character has no settings
+# yet; from then on the client keeps the player's own choices there.
+if [ -n "${HOME:-}" ]; then
+  config="$HOME/.config/Embermoor"
+  if [ ! -e "$config/char_configs/Wren.cfg" ]; then
+    mkdir -p "$HOME/.config" && { [ -d "$config" ] || mkdir -m 700 "$config"; } &&
+      { [ -d "$config/char_configs" ] || mkdir -m 700 "$config/char_configs"; } &&
+      cp tools/demo_character.cfg "$config/char_configs/Wren.cfg" || true
+  fi
+fi
+
 # The server makes a fresh certificate authority each run and writes it once
 # it holds the port; the client trusts it (and only it) through SSL_CERT_FILE.
 ca="$build/local-game-server-ca.pem"
