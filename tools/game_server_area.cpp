@@ -115,9 +115,9 @@ std::string game_server_area::look(int x, int y, char direction_byte) const {
   for (const direction& d : directions)
     if (mask & d.exit_bit) exits += (exits.empty() ? "" : " ") + std::string(d.name);
   const char dirs[] = {char('A' + (mask >> 5)), char('A' + (mask & 31)), 0};
-  return "\r\n\x1b[1m\x1b[33m" + here->name + "\x1b[0m\r\n   " + here->description + "\r\n\x1b[0m\x1b[32mObvious exits: " +
-         (exits.empty() ? "none" : exits) + "\x1b[0m\r\n;smap;" + map.text(direction_byte) + ";emap;;sdirs;on " +
-         dirs + ";edirs;";
+  return "\r\n\x1b[1m\x1b[33m" + here->name + "\x1b[0m\r\n   " + here->description +
+         "\r\n\x1b[0m\x1b[32mObvious exits: " + (exits.empty() ? "none" : exits) + "\x1b[0m\r\n;smap;" +
+         map.text(direction_byte) + ";emap;;sdirs;on " + dirs + ";edirs;";
 }
 
 bool game_server_area::enter(char letter, kess_test::script* out, std::string* error) const {
