@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client for a game server on this machine
 # and the scripted local game server, starts that server with a short
-# demonstration session and starts the client against it. With SOUNDPACK_DIR
-# set, the server also serves the files of that folder as the sound pack on
-# 127.0.0.1:80, which the client installs in the background.
+# demonstration session (it logs the character Wren in, whose first settings
+# come from tools/demo_character.cfg) and starts the client against it. With
+# SOUNDPACK_DIR set, the server also serves the files of that folder as the
+# sound pack on 127.0.0.1:80, which the client installs in the background.
 #
 # The build tree is configured only when it is new; later runs build only what
 # changed. To build the client for the real game host instead:
