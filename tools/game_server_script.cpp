@@ -47,7 +47,23 @@ bool parse_sizes(const std::string& word, std::vector<size_t>* out) {
   return !out->empty();
 }
 
-bool parse_line(const std::string& line, kess_test::script* out, std::string* error) {
+// "room LETTER TERRAIN FEATURES NAME|DESCRIPTION"
+bool parse_room(std::string rest, game_server_area* area, std::string* error) {
+  const std::string letter = take_word(&rest);
+  int terrain = 0, features = 0;
+  if (letter.size() != 1 || !parse_count(take_word(&rest), &terrain) || !parse_count(take_word(&rest), &features) ||
+      rest.find('|') == std::string::npos) {
+    *error = "room needs LETTER TERRAIN FEATURES NAME|DESCRIPTION";
+    return false;
+  }
+  std::string name, description;
+  if (!game_server_unescape(rest.substr(0, rest.find('|')), &name, error) ||
+      !game_server_unescape(rest.substr(rest.find('|') + 1), &description, error))
+    return false;
+  return area->add_room(letter[0], terrain, features, name, description, error);
+}
+
+bool parse_line(const std::string& line, kess_test::script* out, game_server_area* area, std::string* error) {
   std::string rest = line;
   const std::string command = take_word(&rest);
   std::string text;
@@ -87,14 +103,29 @@ bool parse_line(const std::string& line, kess_test::script* out, std::string* er
     out->reset();
   } else if (command == "hold") {
     out->hold();
-  } else if (command == "answer") {
-    const std::string line = take_word(&rest);
+  } else if (command == "answer" || command == "answer_close") {
+    std::string line;
+    if (!game_server_unescape(take_word(&rest), &line, error)) return false;
     if (line.empty()) {
-      *error = "answer needs a line and a reply";
+      *error = command + " needs a line and a reply";
       return false;
     }
     if (!game_server_unescape(rest, &text, error)) return false;
-    out->answer(line, text);
+    if (command == "answer")
+      out->answer(line, text);
+    else
+      out->answer_and_close(line, text);
+  } else if (command == "room") {
+    return parse_room(rest, area, error);
+  } else if (command == "area") {
+    area->add_row(rest);
+  } else if (command == "enter") {
+    const std::string letter = take_word(&rest);
+    if (letter.size() != 1) {
+      *error = "enter needs the LETTER of a room";
+      return false;
+    }
+    return area->enter(letter[0], out, error);
   } else {
     *error = "unknown step '" + command + "'";
     return false;
@@ -144,13 +175,14 @@ bool game_server_parse_script(const std::string& source, kess_test::script* out,
   std::stringstream lines(source);
   std::string line;
   int number = 0;
+  game_server_area area;
   while (std::getline(lines, line)) {
     number++;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos || line[first] == '#') continue;
     std::string why;
-    if (!parse_line(line.substr(first), out, &why)) {
+    if (!parse_line(line.substr(first), out, &area, &why)) {
       *error = "line " + std::to_string(number) + ": " + why;
       return false;
     }

@@ -11,8 +11,11 @@
 //   close_abrupt                   FIN without close_notify
 //   drop                           abort the connection (TCP reset)
 //   answer LINE TEXT               from then on, send TEXT whenever the client sends
-//                                  the line LINE (one word), while holding
+//                                  the line LINE (one word; \x20 for a blank in it),
+//                                  while holding
+//   answer_close LINE TEXT         the same, then close the connection (a log-off)
 //   hold                           keep the connection open until the client leaves
+//   room, area, enter              a small area to walk in: see game_server_area.h
 //
 // TEXT runs to the end of the line; the escapes \n \r \t \e (ESC) \\ and \xHH
 // give any byte, so telnet bytes and ANSI colour codes can be written.
@@ -20,6 +23,7 @@
 
 #include <string>
 
+#include "game_server_area.h"
 #include "kess_test_net.h"
 
 // Decodes the escapes of TEXT; false (and a message in *error) on a bad escape.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the client for a game server on this machine
 # and the scripted local game server, starts that server with a short
-# demonstration session and starts the client against it. With SOUNDPACK_DIR
-# set, the server also serves the files of that folder as the sound pack on
-# 127.0.0.1:80, which the client installs in the background.
+# demonstration session (it logs the character Wren in, whose first settings
+# come from tools/demo_character.cfg) and starts the client against it. With
+# SOUNDPACK_DIR set, the server also serves the files of that folder as the
+# sound pack on 127.0.0.1:80, which the client installs in the background.
 #
 # The build tree is configured only when it is new; later runs build only what
 # changed. To build the client for the real game host instead:
@@ -25,6 +26,19 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DEMBERMOOR_GAME_HOST=localhost -DEMBERMOOR_WEB_HOST=localhost >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target embermoor embermoor-game-server
+
+# The demonstration character's first settings: the tabbed channel window, the
+# function keys and the compass on (all off for a new character), so that the
+# session shows every panel. Written only when the character has no settings
+# yet; from then on the client keeps the player's own choices there.
+if [ -n "${HOME:-}" ]; then
+  config="$HOME/.config/Embermoor"
+  if [ ! -e "$config/char_configs/Wren.cfg" ]; then
+    mkdir -p "$HOME/.config" && { [ -d "$config" ] || mkdir -m 700 "$config"; } &&
+      { [ -d "$config/char_configs" ] || mkdir -m 700 "$config/char_configs"; } &&
+      cp tools/demo_character.cfg "$config/char_configs/Wren.cfg" || true
+  fi
+fi
 
 # The server makes a fresh certificate authority each run and writes it once
 # it holds the port; the client trusts it (and only it) through SSL_CERT_FILE.

@@ -2,7 +2,8 @@
 // itself on its first tick, sends exactly the identification line, logs what
 // the server sends and shows its coloured text on the screen; without the
 // server's CA it refuses the server. The demonstration session of the run
-// command shows its colours, and SIGTERM takes the orderly exit. A logged-in
+// command shows its colours, logs its character in and walks on its map, and
+// SIGTERM takes the orderly exit. A logged-in
 // character sees the server's map, and a click on it walks. The panels
 // around the terminal are drawn from the server's tags, and clicks on their
 // buttons send their lines.
@@ -311,11 +312,11 @@ class keyboard {
   ~keyboard() {
     if (d) XCloseDisplay(d);
   }
-  // Waits for the main window and gives it the focus.
-  bool focus_main_window(int ms) {
+  // Waits for the main window (by its title) and gives it the focus.
+  bool focus_main_window(int ms, const char* title = "Embermoor") {
     if (!d) return false;
     Window w = 0;
-    wait_for([&] { return (w = find_named_window(d, DefaultRootWindow(d), "Embermoor")) != 0; }, ms);
+    wait_for([&] { return (w = find_named_window(d, DefaultRootWindow(d), title)) != 0; }, ms);
     if (!w) return false;
     // Let the program finish showing the window before it takes the focus.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -478,10 +479,28 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
   }
 }
 
-// The run command's demonstration session, read from its file, shows its
-// bright cyan and yellow and its green and purple text: every colour code of
-// the session reaches the terminal in a form it understands.
-TEST(EmbermoorConnection, TheDemonstrationSessionShowsItsColours) {
+// Where pixels of one exact colour lie on the screen.
+struct colour_box {
+  int pixels = 0, left = 1 << 20, top = 1 << 20;
+};
+colour_box find_colour_box(const std::string& display_name, int colour) {
+  colour_box box;
+  visit_screen(display_name, [&](int x, int y, int r, int g, int b) {
+    if (((r << 16) | (g << 8) | b) != colour) return;
+    box.pixels++;
+    box.left = std::min(box.left, x);
+    box.top = std::min(box.top, y);
+  });
+  return box;
+}
+
+// The run command's demonstration session, read from its file, logs its
+// character in (the title names it); its bright cyan and yellow and its green
+// and purple text show, so every colour code of the session reaches the
+// terminal in a form it understands; the automap shows the area around the
+// gate, and a typed "north" brings the next room's map: the whole area moves
+// one room (two cells of 11 pixels) down the view.
+TEST(EmbermoorConnection, TheDemonstrationLogsInShowsItsColoursAndWalksOnTheMap) {
   private_x_server x;
   ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
   kess_test::temp_home home;
@@ -494,7 +513,10 @@ TEST(EmbermoorConnection, TheDemonstrationSessionShowsItsColours) {
 
   running_client client(home.path(), ca, server->port(), x.name);
   ASSERT_TRUE(client.started());
-  ASSERT_TRUE(server->wait_received("\n", 30000)) << read_debug_log(home.path());
+  keyboard keys(x.name);
+  ASSERT_TRUE(keys.focus_main_window(30000, "Embermoor - Player Wren")) << read_debug_log(home.path());
+  EXPECT_TRUE(server->wait_received("tqlstatus ", 15000)) << server->received();
+
   const std::vector<std::string> names = {"bright cyan", "bright yellow", "green", "purple"};
   const std::vector<int> colours = {0x40ffff, 0xffff55, 0x00aa00, 0xaa00cc};
   std::vector<int> counts;
@@ -506,6 +528,31 @@ TEST(EmbermoorConnection, TheDemonstrationSessionShowsItsColours) {
       20000);
   for (size_t i = 0; i < names.size(); i++) EXPECT_GT(counts[i], 20) << names[i] << " text is missing";
   EXPECT_TRUE(all_shown) << read_debug_log(home.path());
+
+  // The tarn south-west of the gate is the map's only water (0, 32, 208).
+  const int water = 0x0020d0;
+  colour_box at_gate;
+  ASSERT_TRUE(wait_for(
+      [&] {
+        at_gate = find_colour_box(x.name, water);
+        return at_gate.pixels > 200;
+      },
+      15000))
+      << at_gate.pixels << " water pixels\n"
+      << read_debug_log(home.path());
+
+  keys.type("north\n");
+  ASSERT_TRUE(server->wait_received("north\n", 15000)) << server->received();
+  colour_box on_road;
+  EXPECT_TRUE(wait_for(
+      [&] {
+        on_road = find_colour_box(x.name, water);
+        return on_road.pixels > 200 && on_road.top == at_gate.top + 22;
+      },
+      15000))
+      << "the water's top row went from " << at_gate.top << " to " << on_road.top;
+  EXPECT_EQ(on_road.left, at_gate.left);
+  EXPECT_TRUE(client.running());
 }
 
 // SIGTERM and SIGHUP end a connected client as closing its window does: the

@@ -34,8 +34,23 @@ namespace kess_test {
 
 // ---------------------------------------------------------------- script
 
+namespace {
+
+script_step make_step(script_step::kind_t kind, const std::string& data, int ms, size_t count,
+                      const std::string& reply) {
+  script_step step;
+  step.kind = kind;
+  step.data = data;
+  step.ms = ms;
+  step.count = count;
+  step.reply = reply;
+  return step;
+}
+
+}  // namespace
+
 script& script::send(const std::string& bytes) {
-  list.push_back({script_step::send, bytes, 0, 0, ""});
+  list.push_back(make_step(script_step::send, bytes, 0, 0, ""));
   return *this;
 }
 
@@ -59,47 +74,66 @@ script& script::send_bytewise(const std::string& bytes, int delay_ms) {
 }
 
 script& script::pause(int ms) {
-  list.push_back({script_step::pause, "", ms, 0, ""});
+  list.push_back(make_step(script_step::pause, "", ms, 0, ""));
   return *this;
 }
 
 script& script::expect(const std::string& text, int timeout_ms) {
-  list.push_back({script_step::expect, text, timeout_ms, 0, ""});
+  list.push_back(make_step(script_step::expect, text, timeout_ms, 0, ""));
   return *this;
 }
 
 script& script::read_bytes(size_t count, int timeout_ms) {
-  list.push_back({script_step::read_bytes, "", timeout_ms, count, ""});
+  list.push_back(make_step(script_step::read_bytes, "", timeout_ms, count, ""));
   return *this;
 }
 
 script& script::echo() {
-  list.push_back({script_step::echo, "", 0, 0, ""});
+  list.push_back(make_step(script_step::echo, "", 0, 0, ""));
   return *this;
 }
 
 script& script::close() {
-  list.push_back({script_step::close, "", 0, 0, ""});
+  list.push_back(make_step(script_step::close, "", 0, 0, ""));
   return *this;
 }
 
 script& script::close_abrupt() {
-  list.push_back({script_step::close_abrupt, "", 0, 0, ""});
+  list.push_back(make_step(script_step::close_abrupt, "", 0, 0, ""));
   return *this;
 }
 
 script& script::reset() {
-  list.push_back({script_step::reset, "", 0, 0, ""});
+  list.push_back(make_step(script_step::reset, "", 0, 0, ""));
   return *this;
 }
 
 script& script::hold() {
-  list.push_back({script_step::hold, "", 0, 0, ""});
+  list.push_back(make_step(script_step::hold, "", 0, 0, ""));
   return *this;
 }
 
 script& script::answer(const std::string& line, const std::string& reply) {
-  list.push_back({script_step::answer, line, 0, 0, reply});
+  list.push_back(make_step(script_step::answer, line, 0, 0, reply));
+  return *this;
+}
+
+script& script::answer_and_close(const std::string& line, const std::string& reply) {
+  list.push_back(make_step(script_step::answer, line, 0, 0, reply));
+  list.back().closes = true;
+  return *this;
+}
+
+script& script::enter(const std::string& place) {
+  list.push_back(make_step(script_step::enter, place, 0, 0, ""));
+  return *this;
+}
+
+script& script::answer_in(const std::string& place, const std::string& line, const std::string& reply,
+                          const std::string& next) {
+  list.push_back(make_step(script_step::answer, line, 0, 0, reply));
+  list.back().place = place;
+  list.back().next = next;
   return *this;
 }
 
@@ -375,6 +409,7 @@ class connection {
   std::string input;
   size_t consumed = 0;
   std::vector<const script_step*> answers;
+  std::string place;  // where the connection is, for answers bound to a place
 
   bool handshake() {
     ssl = SSL_new(st.ctx);
@@ -455,17 +490,35 @@ class connection {
     }
   }
 
-  // Waits for the peer to close, answering each complete line that has an answer.
-  void hold_and_answer() {
+  // Waits for the peer to close, answering each complete line that has an
+  // answer in the current place. True when an answer closed the connection.
+  bool hold_and_answer() {
     while (true) {
       for (size_t end; (end = input.find('\n', consumed)) != std::string::npos; consumed = end + 1) {
         std::string line = input.substr(consumed, end - consumed);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        for (const script_step* a : answers)
-          if (a->data == line && !write_all(a->reply.data(), a->reply.size())) return;
+        std::string next = place;
+        for (const script_step* a : answers) {
+          if (a->data != line || (!a->place.empty() && a->place != place)) continue;
+          if (!write_all(a->reply.data(), a->reply.size())) return false;
+          if (!a->next.empty()) next = a->next;
+          if (a->closes) {
+            close_orderly();
+            return true;
+          }
+        }
+        place = next;
       }
-      if (pull(50) < 0) return;
+      if (pull(50) < 0) return false;
     }
+  }
+
+  void close_orderly() {
+    if (ssl) {
+      SSL_shutdown(ssl);
+      ERR_clear_error();
+    }
+    finish(true);
   }
 
   bool do_step(const script_step& step, bool* ended) {
@@ -495,18 +548,17 @@ class connection {
         consumed = input.size();
         return true;
       case script_step::hold:
-        hold_and_answer();
+        *ended = hold_and_answer();
         return true;
       case script_step::answer:
         answers.push_back(&step);
         return true;
+      case script_step::enter:
+        place = step.data;
+        return true;
       case script_step::close:
-        if (ssl) {
-          SSL_shutdown(ssl);
-          ERR_clear_error();
-        }
         *ended = true;
-        finish(true);
+        close_orderly();
         return true;
       case script_step::close_abrupt:
         *ended = true;

@@ -50,12 +50,19 @@ struct script_step {
     reset,         // abort the connection with a TCP RST
     hold,          // wait until the peer closes or the server stops, answering lines (below)
     answer,        // from now on, a line equal to `data` gets `reply` (while holding)
+    enter,         // the connection is now in the place `data` (for answers bound to a place)
   };
-  kind_t kind;
+  kind_t kind = send;
   std::string data;
   int ms = 0;
   size_t count = 0;
   std::string reply;
+  // answer only: given in `place` alone (empty: in every place), then moves
+  // the connection to `next` (empty: it stays); `closes` ends the connection
+  // in an orderly way after the reply.
+  std::string place;
+  std::string next;
+  bool closes = false;
 };
 
 // A list of steps, built with the chainable calls below.
@@ -79,6 +86,14 @@ class script {
   // While holding, each line the peer sends that equals `line` (a CR before
   // its LF ignored) is answered with `reply`.
   script& answer(const std::string& line, const std::string& reply);
+  // The same, then an orderly close (a server saying goodbye).
+  script& answer_and_close(const std::string& line, const std::string& reply);
+  // Places let a held connection answer like a small world: the connection
+  // starts in no place; enter() puts it in one, and an answer bound to a
+  // place is given only there and may move the connection to the next one.
+  script& enter(const std::string& place);
+  script& answer_in(const std::string& place, const std::string& line, const std::string& reply,
+                    const std::string& next = "");
 
   const std::vector<script_step>& steps() const { return list; }
 
