@@ -314,12 +314,18 @@ int character_config::save_config_xml() {
   Buffer dir(config_dir);
   dir.add("/char_configs");
   if (!kess_create_and_check_writeable_directory(dir.get_text(), 0700, nullptr)) {
+    settings_save_failed(dir.get_text(), std::strerror(errno));
     KESS_LOG(2, "Unable to create directory for config file '%s'.\n", dir.get_text());
     return 0;
   }
   Buffer path;
   kess_settings_file_writer file;
-  if (!character_config_file_path(&path, "/char_configs", name) || !file.open(path.get_text())) {
+  if (!character_config_file_path(&path, "/char_configs", name)) {
+    settings_save_failed(path.get_text(), std::strerror(ENAMETOOLONG));
+    KESS_LOG(1, "Unable to save config file '%s'.\n", path.get_text());
+    return 0;
+  }
+  if (!file.open(path.get_text())) {
     KESS_LOG(1, "Unable to save config file '%s'.\n", path.get_text());
     return 0;
   }
