@@ -102,7 +102,9 @@ int keep_and_tell(const std::string& path) {
   std::string kept;
   if (!keep_damaged_file(path, kept)) return 0;
   unkept_damaged_files.erase(path);
-  KESS_LOG(1, "Settings file '%s' did not load cleanly; kept as '%s'.\n", path.c_str(), kept.c_str());
+  kess_log_text shown_path, shown_kept;
+  KESS_LOG(1, "Settings file '%s' did not load cleanly; kept as '%s'.\n", kess_log_escape(shown_path, path.c_str()),
+           kess_log_escape(shown_kept, kept.c_str()));
   Buffer msg("Your settings file '");
   add_shown(msg, path.c_str());
   msg.add("' could not be read completely. The file as it was is kept as '");
@@ -132,7 +134,9 @@ void settings_file_damaged(const char* path) {
   if (keep_and_tell(path)) return;
   const int err = errno;
   unkept_damaged_files.insert(path);
-  KESS_LOG(1, "Settings file '%s' did not load cleanly and could not be kept: %s.\n", path, std::strerror(err));
+  kess_log_text shown;
+  KESS_LOG(1, "Settings file '%s' did not load cleanly and could not be kept: %s.\n", kess_log_escape(shown, path),
+           std::strerror(err));
   Buffer msg("Your settings file '");
   add_shown(msg, path);
   msg.add("' could not be read completely, and no copy of it could be kept (");
