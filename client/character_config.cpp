@@ -347,8 +347,8 @@ void character_config::load_config_xml(kess_xml_reader& reader) {
   char* tag = buffer.data();
   std::vector<char> text(tag_buffer_size);
   while (reader.read_tag(tag, tag_buffer_size)) {
-    // A text the reader could not read back (bytes outside printable ASCII)
-    // is ignored: the field keeps its value.
+    // A text the reader could not read back (raw bytes outside printable
+    // ASCII, which saved files escape) is ignored: the field keeps its value.
     struct {
       const char* key;
       char** field;
