@@ -314,12 +314,18 @@ int character_config::save_config_xml() {
   Buffer dir(config_dir);
   dir.add("/char_configs");
   if (!kess_create_and_check_writeable_directory(dir.get_text(), 0700, nullptr)) {
+    settings_save_failed(dir.get_text(), std::strerror(errno));
     KESS_LOG(2, "Unable to create directory for config file '%s'.\n", dir.get_text());
     return 0;
   }
   Buffer path;
   kess_settings_file_writer file;
-  if (!character_config_file_path(&path, "/char_configs", name) || !file.open(path.get_text())) {
+  if (!character_config_file_path(&path, "/char_configs", name)) {
+    settings_save_failed(path.get_text(), std::strerror(ENAMETOOLONG));
+    KESS_LOG(1, "Unable to save config file '%s'.\n", path.get_text());
+    return 0;
+  }
+  if (!file.open(path.get_text())) {
     KESS_LOG(1, "Unable to save config file '%s'.\n", path.get_text());
     return 0;
   }
@@ -341,8 +347,8 @@ void character_config::load_config_xml(kess_xml_reader& reader) {
   char* tag = buffer.data();
   std::vector<char> text(tag_buffer_size);
   while (reader.read_tag(tag, tag_buffer_size)) {
-    // A text the reader could not read back (bytes outside printable ASCII)
-    // is ignored: the field keeps its value.
+    // A text the reader could not read back (raw bytes outside printable
+    // ASCII, which saved files escape) is ignored: the field keeps its value.
     struct {
       const char* key;
       char** field;

@@ -188,6 +188,7 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   logo_rect = {0, 0, 0, 0};
   popup_menu_count = 0;
   deferred_message_pending = 0;
+  take_early_client_text();
   reconnect_requested = 0;
   channel_divert_active = 0;
 

@@ -1,5 +1,6 @@
 // Services of the main frame for the panels: web addresses opened on the
-// next tick (never inside a mouse handler) and client text queued for it.
+// next tick (never inside a mouse handler) and client text queued for it,
+// also from before the frame exists.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,10 @@ int delayed_url_available = 0;
 const char* delayed_url_confirmation = nullptr;
 
 namespace {
+
+// Client text queued while there is no main frame (as much as one deferred
+// message holds).
+Buffer early_client_text;
 
 bool starts_with_folded(const char* text, const char* prefix) {
   for (; *prefix; text++, prefix++)
@@ -89,6 +94,19 @@ int kess_mw::http_fork(const char* url) {
 void kess_mw::delayed_write(const char* text) {
   deferred_message.add(text);
   deferred_message_pending = 1;
+}
+
+void kess_mw::queue_client_text(const char* text) {
+  if (main_window)
+    main_window->delayed_write(text);
+  else
+    early_client_text.add(text);
+}
+
+void kess_mw::take_early_client_text() {
+  if (!early_client_text.get_length()) return;
+  delayed_write(early_client_text.get_text());
+  early_client_text.clear();
 }
 
 // The break byte 0x03 and the abort byte 0x1A, each sent as a line; the main

@@ -64,8 +64,13 @@ void vote_key(char* out, size_t size, int n, int url) {
   std::snprintf(out, size, url ? "vote_menu%d_url" : "vote_menu%d_name", n);
 }
 
-// Reads a character file: each top-level "single_config" named `name` is stored.
-void load_character_file(FILE* f, const char* name) {
+// Whether a document read to its end loaded cleanly: nothing malformed met
+// and every element closed.
+bool read_cleanly(const kess_xml_reader& reader) { return !reader.met_malformed_data() && reader.get_depth() == 0; }
+
+// Reads a character file: each top-level "single_config" named `name` is
+// stored. Returns whether the file loaded cleanly.
+bool load_character_file(FILE* f, const char* name) {
   kess_xml_file_reader reader(f);
   std::vector<char> buffer(record_tag_size);
   char* tag = buffer.data();
@@ -75,6 +80,7 @@ void load_character_file(FILE* f, const char* name) {
     else
       reader.skip_data();
   }
+  return read_cleanly(reader);
 }
 
 }  // namespace
@@ -91,6 +97,7 @@ void TConfig::reset_store() {
   s->config_list.clear();
   s->current_char_cfg = nullptr;
   s->system_audio_enable = 1;
+  settings_files_forget();
   global_uuid[0] = 0;
   global_uuid_create_time = 0;
   global_last_voting_time = 0;
@@ -146,12 +153,16 @@ character_config* TConfig::get_or_load(const char* name) {
       return nullptr;
     }
   }
-  load_character_file(f, name);
+  const bool clean = load_character_file(f, name);
   std::fclose(f);
   found = get_only(name);
+  // A file holding no record of this character is replaced by a new record.
+  const char* loaded_path = old_layout ? old_path.get_text() : path.get_text();
+  if (!clean || !found) settings_file_damaged(loaded_path);
   if (found && old_layout) {
-    // The older file goes only once its content is safe in the new place.
-    if (found->save_config_xml())
+    // The older file goes only once its content is safe in the new place
+    // (and, when damaged, kept beside itself).
+    if (found->save_config_xml() && settings_file_is_safe_to_replace(loaded_path))
       ::unlink(old_path.get_text());
     else
       KESS_LOG(1, "TConfig::get_or_load() - keeping old style config file '%s', the move failed.\n",
@@ -307,6 +318,7 @@ void TConfig::load_system_config_file() {
     kess_xml_file_reader reader(f);
     if (!reader.check_xml_header_string(line)) {
       KESS_LOG(1, "Warning in load_system_config_file() - bad XML header, bailing.\n");
+      settings_file_damaged(path.get_text());
     } else {
       char tag[system_text_size];
       while (reader.read_tag(tag, sizeof tag)) {
@@ -317,6 +329,7 @@ void TConfig::load_system_config_file() {
           reader.skip_data();
         }
       }
+      if (!read_cleanly(reader)) settings_file_damaged(path.get_text());
     }
     std::fclose(f);
   }
@@ -367,6 +380,7 @@ int TConfig::save_system_config_file() {
   {
     kess_xml_file_writer writer(file.stream());
     if (!writer.print_standard_header()) {
+      settings_save_failed(path.get_text(), std::strerror(errno));
       KESS_LOG(1, "Error in TConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
                path.get_text());
       file.abandon();

@@ -4,9 +4,12 @@
 // elements and hexadecimal binary blocks, indented by two blanks per level.
 // The reader hands its caller one tag or one text at a time and keeps a stack
 // of the open tags, so that it can tell where an element ends and skip whole
-// elements it does not know. Only the entities &lt; &gt; &amp; exist; tag and
-// element text must be printable ASCII to be read back; attributes stay part
-// of the tag text.
+// elements it does not know. Besides the entities &lt; &gt; &amp; the
+// writer escapes every byte outside printable ASCII as its decimal character
+// reference ("&#9;", "&#233;"), which the reader decodes (also in the "&#xE9;"
+// form), so that any text without NUL bytes reads back as it was written;
+// raw bytes outside printable ASCII are not read. Attributes stay part of
+// the tag text.
 //
 // Both sides work over an abstract character sink or source; the file forms
 // borrow an open stdio stream and never close it. Diagnostics go through
@@ -35,7 +38,7 @@ class kess_xml_writer {
   void print_indent();
   // Opens an element: indentation, "<tag attributes>", and a newline when asked.
   void start_tag(const char* tag, int newline, const char* attributes);
-  // Element text with '&', '<' and '>' escaped.
+  // Element text with '&', '<', '>' and every byte outside printable ASCII escaped.
   void write_string(const char* text);
   // Closes the newest open element ("</name>" and a newline); the name written is
   // always the popped one. With indent set the end tag is indented.
@@ -102,6 +105,12 @@ class kess_xml_reader {
   int skip_chunk();
 
   int get_depth() const { return depth; }
+  // 1 once the reader met anything a written document never holds: a byte
+  // outside printable ASCII, an unknown entity, a missing, stray or
+  // mismatched bracket or tag, the end of the input inside a tag or text, a
+  // non-number where a number was asked for, nesting too deep. A document
+  // that merely ends with elements still open is told by get_depth().
+  int met_malformed_data() const { return malformed; }
 
  protected:
   // The next character as 0..255, or -1 at the end of the input.
@@ -112,6 +121,9 @@ class kess_xml_reader {
   // Reads up to and including the next '<'; 0 at the end of the input.
   int skip_past_open_bracket();
   int read_block(char* buffer, int size, int tag_mode);
+  // Report malformed data and remember that the document held some.
+  void note_malformed(const char* text);
+  void note_malformed(const char* before, const char* value, const char* after);
   void compact_string(char* text);
   int push_stack_entry(const char* text);
   // Pops the newest entry; returns 1 when the popped entry was `expected`
@@ -122,6 +134,7 @@ class kess_xml_reader {
   int depth = 0;
   // Set when the document nests too deeply; every later read then gives 0.
   int refused = 0;
+  int malformed = 0;
 };
 
 class kess_xml_file_reader : public kess_xml_reader {

@@ -3,7 +3,7 @@
 // Written form (two blanks of indentation per open element):
 //   <?xml version="1.0" encoding="ISO-8859-1"?>
 //   <container>
-//     <leaf>escaped &lt;text&gt;</leaf>
+//     <leaf>escaped &lt;text&gt; with a tab&#9;and caf&#233;</leaf>
 //     <empty attributes />
 //   </container>
 // Binary blocks are "<![CDATA[", rows of 32 bytes as lower-case hex, "]]>".
@@ -27,6 +27,43 @@ void notify_quoted(const char* before, const char* value, const char* after, int
 }
 
 bool is_printable(int c) { return c >= 0x20 && c <= 0x7E; }
+
+// A character reference naming a byte, "&#N;" (at most three decimal
+// digits) or "&#xH;" (at most two hexadecimal digits), of value 1..255:
+// that value, with *length set to the reference's length; 0 otherwise.
+int character_reference(const char* in, size_t* length) {
+  if (in[0] != '&' || in[1] != '#') return 0;
+  const bool hex = in[2] == 'x' || in[2] == 'X';
+  const char* p = in + (hex ? 3 : 2);
+  int value = 0;
+  int digits = 0;
+  for (;; p++) {
+    int digit;
+    if (*p >= '0' && *p <= '9')
+      digit = *p - '0';
+    else if (hex && *p >= 'a' && *p <= 'f')
+      digit = *p - 'a' + 10;
+    else if (hex && *p >= 'A' && *p <= 'F')
+      digit = *p - 'A' + 10;
+    else
+      break;
+    if (++digits > (hex ? 2 : 3)) return 0;
+    value = value * (hex ? 16 : 10) + digit;
+  }
+  if (!digits || *p != ';' || value < 1 || value > 255) return 0;
+  *length = size_t(p + 1 - in);
+  return value;
+}
+
+// The stored length of a run cut at its buffer's end, less an escape begun
+// within its last five characters and not finished ("&#23" of "&#233;").
+int without_partial_escape(const char* text, int stored) {
+  for (int at = stored - 1; at >= 0 && at >= stored - 5; at--) {
+    if (text[at] == ';') break;
+    if (text[at] == '&') return at;
+  }
+  return stored;
+}
 
 kess_xml_tag_stack_entry* new_entry(const char* text, kess_xml_tag_stack_entry* next) {
   auto* entry = new kess_xml_tag_stack_entry;
@@ -77,14 +114,16 @@ void kess_xml_writer::print_escaped(const char* text) {
   char chunk[1024];
   size_t used = 0;
   for (const char* p = text; *p; p++) {
+    const unsigned char c = static_cast<unsigned char>(*p);
     const char* piece = nullptr;
-    switch (*p) {
+    switch (c) {
       case '&': piece = "&amp;"; break;
       case '<': piece = "&lt;"; break;
       case '>': piece = "&gt;"; break;
       default: break;
     }
-    if (used + 6 >= sizeof chunk) {
+    // The longest piece, "&#255;", and the terminator always fit.
+    if (used + 7 > sizeof chunk) {
       chunk[used] = 0;
       print(chunk);
       used = 0;
@@ -93,6 +132,10 @@ void kess_xml_writer::print_escaped(const char* text) {
       const size_t n = std::strlen(piece);
       std::memcpy(chunk + used, piece, n);
       used += n;
+    } else if (!is_printable(c)) {
+      // The reader takes only printable ASCII as it is: every other byte
+      // becomes its decimal character reference.
+      used += size_t(std::snprintf(chunk + used, sizeof chunk - used, "&#%u;", unsigned(c)));
     } else {
       chunk[used++] = *p;
     }
@@ -213,10 +256,19 @@ int kess_xml_reader::get_character() {
   return c < 0 ? -1 : (c & 0xFF);
 }
 
+void kess_xml_reader::note_malformed(const char* text) {
+  malformed = 1;
+  notify(text, KESS_NOTIFY_MALFORMED);
+}
+
+void kess_xml_reader::note_malformed(const char* before, const char* value, const char* after) {
+  malformed = 1;
+  notify_quoted(before, value, after, KESS_NOTIFY_MALFORMED);
+}
+
 int kess_xml_reader::push_stack_entry(const char* text) {
   if (depth >= max_depth) {
-    notify("Warning in kess_xml_reader, elements nested too deeply - giving up on this document.",
-           KESS_NOTIFY_MALFORMED);
+    note_malformed("Warning in kess_xml_reader, elements nested too deeply - giving up on this document.");
     refused = 1;
     return 0;
   }
@@ -229,13 +281,11 @@ int kess_xml_reader::pop_stack_entry(const char* text, const kess_xml_tag_stack_
   if (text[0] == '/') {
     text++;
   } else {
-    notify_quoted("Warning in kess_xml_reader::pop_stack_entry() - got bad closing tag '", text, "'?",
-                  KESS_NOTIFY_MALFORMED);
+    note_malformed("Warning in kess_xml_reader::pop_stack_entry() - got bad closing tag '", text, "'?");
   }
   kess_xml_tag_stack_entry* entry = tag_stack;
   if (!entry) {
-    notify_quoted("Warning in kess_xml_reader::pop_stack_entry() - closing tag '", text, "' with no open tag.",
-                  KESS_NOTIFY_MALFORMED);
+    note_malformed("Warning in kess_xml_reader::pop_stack_entry() - closing tag '", text, "' with no open tag.");
     return 0;
   }
   tag_stack = entry->next;
@@ -246,7 +296,7 @@ int kess_xml_reader::pop_stack_entry(const char* text, const kess_xml_tag_stack_
     msg.add("' did not match expected tag '");
     msg.add(entry->name);
     msg.add("'.");
-    notify(msg.get_text(), KESS_NOTIFY_MALFORMED);
+    note_malformed(msg.get_text());
   }
   const int was_expected = entry == expected;
   delete entry;
@@ -274,8 +324,16 @@ void kess_xml_reader::compact_string(char* text) {
         break;
       }
     }
+    size_t length;
     if (!decoded) {
-      notify("Warning in kess_xml_reader::compact_string(), unknown '&' conversion found?", KESS_NOTIFY_MALFORMED);
+      if (const int byte = character_reference(in, &length)) {
+        *out++ = char(byte);
+        in += length;
+        decoded = true;
+      }
+    }
+    if (!decoded) {
+      note_malformed("Warning in kess_xml_reader::compact_string(), unknown '&' conversion found?");
       *out++ = *in++;
     }
   }
@@ -286,6 +344,7 @@ int kess_xml_reader::read_block(char* buffer, int size, int tag_mode) {
   if (!usable_destination(buffer, size, "read_block()")) return 0;
   int stored = 0;
   bool bad = false;
+  bool cut = false;
   int c;
   for (;;) {
     c = get_character();
@@ -293,19 +352,26 @@ int kess_xml_reader::read_block(char* buffer, int size, int tag_mode) {
     if (stored < size - 1) {
       if (!is_printable(c)) bad = true;
       buffer[stored++] = char(c);
+    } else {
+      cut = true;
     }
   }
+  // A run cut at the buffer's end never ends in half an escape.
+  if (cut) stored = without_partial_escape(buffer, stored);
   buffer[stored] = 0;
   if (c < 0) {
-    notify("Warning in kess_xml_reader::read_block(), file corruption - got EOF before trailing bracket.",
-           KESS_NOTIFY_MALFORMED);
+    note_malformed("Warning in kess_xml_reader::read_block(), file corruption - got EOF before trailing bracket.");
     return 0;
   }
   if (tag_mode && c == '<')
-    notify("Warning in kess_xml_reader::read_block(), got second open bracket?", KESS_NOTIFY_MALFORMED);
+    note_malformed("Warning in kess_xml_reader::read_block(), got second open bracket?");
   if (!tag_mode && c == '>')
-    notify("Warning in kess_xml_reader::read_block(), got second closing bracket?", KESS_NOTIFY_MALFORMED);
-  if (bad) return 0;
+    note_malformed("Warning in kess_xml_reader::read_block(), got second closing bracket?");
+  if (bad) {
+    // A written document escapes every such byte.
+    malformed = 1;
+    return 0;
+  }
   compact_string(buffer);
   return 1;
 }
@@ -356,8 +422,7 @@ int kess_xml_reader::read_data(int* value) {
   if (is_int(text, value)) {
     result = 1;
   } else {
-    notify_quoted("Warning in kess_xml_reader::read_data(int) - got non-number'", text, "'.",
-                  KESS_NOTIFY_MALFORMED);
+    note_malformed("Warning in kess_xml_reader::read_data(int) - got non-number'", text, "'.");
   }
   read_block(text, sizeof text, 1);
   pop_stack_entry(text);
@@ -379,7 +444,7 @@ int kess_xml_reader::read_cdata(unsigned char* buffer, int size) {
   }
   got[header_length] = 0;
   if (std::strcmp(got, header) != 0) {
-    notify("Warning in kess_xml_reader::read_cdata(), did not get ![CDATA[ header.", KESS_NOTIFY_MALFORMED);
+    note_malformed("Warning in kess_xml_reader::read_cdata(), did not get ![CDATA[ header.");
     return 0;
   }
   int stored = 0;
@@ -418,11 +483,11 @@ void kess_xml_reader::skip_data() {
   char tag[1000];
   while (!refused) {
     if (!skip_chunk()) {
-      notify("Warning in kess_xml_reader::skip_data() - unable to read chunk?", KESS_NOTIFY_MALFORMED);
+      note_malformed("Warning in kess_xml_reader::skip_data() - unable to read chunk?");
       return;
     }
     if (!read_block(tag, sizeof tag, 1)) {
-      notify("Warning in kess_xml_reader::skip_data() - unable to read block?", KESS_NOTIFY_MALFORMED);
+      note_malformed("Warning in kess_xml_reader::skip_data() - unable to read block?");
       return;
     }
     if (tag[0] == '!') continue;
@@ -440,7 +505,7 @@ int kess_xml_reader::skip_chunk() {
     const int c = get_character();
     if (c < 0) return 0;
     if (c == '<') return 1;
-    if (c == '>') notify("Warning in kess_xml_reader::skip_chunk(), got closing bracket?", KESS_NOTIFY_MALFORMED);
+    if (c == '>') note_malformed("Warning in kess_xml_reader::skip_chunk(), got closing bracket?");
   }
 }
 

@@ -254,6 +254,10 @@ class kess_mw : public kess_frame {
   void open_url(const char* url, const char* confirmation = nullptr);
   int http_fork(const char* url);
   void delayed_write(const char* text);
+  // Client text for the main display from code that may run before the main
+  // frame exists (the settings load at start-up): printed by the frame's
+  // next tick, or by its first one when it is made later.
+  static void queue_client_text(const char* text);
   void display_set_default_colors();
 
   // Every line for the server or for the client's own commands: echoed when
@@ -382,6 +386,8 @@ class kess_mw : public kess_frame {
   int force_trigger_counter = 0;
 
  private:
+  // Moves the client text queued before the frame existed to its deferred message.
+  void take_early_client_text();
   void apply_layout(const kess_layout& layout);
   void select_popup_display(const char* name, int keep_text);
   void handle_event_tag(const char* data);

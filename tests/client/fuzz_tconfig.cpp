@@ -59,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path& dir = config_dir();
   std::error_code ignored;
   fs::remove_all(dir / "char_configs", ignored);
+  // Copies kept of damaged files from earlier inputs.
+  for (const auto& entry : fs::directory_iterator(dir, ignored))
+    if (entry.path().filename().string().rfind("embermoor.cfg.damaged", 0) == 0) fs::remove(entry.path(), ignored);
   {
     std::ofstream file(dir / "embermoor.cfg", std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), std::streamsize(size));

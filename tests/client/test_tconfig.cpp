@@ -209,6 +209,50 @@ TEST(TConfig, SystemFileVariantsOnLoad) {
   }
 }
 
+// Names the server gives (a character, popups, the identifier) and font
+// descriptions may hold tabs, control and high bytes: saved and loaded again
+// they come back unchanged, and the files saved again are the same bytes.
+TEST(TConfig, NamesWithControlAndHighBytesRoundTripByteForByte) {
+  store_home h;
+  load_system_config();
+  const std::string name = "Ar\xe9n \xff";
+  TConfig::UseConfig(name.c_str());
+  character_config* record = TConfig::current();
+  const std::string popups[] = {"tab\there", "esc\x1b[1mbold\x01", "caf\xe9 \x80\x7f", "<&amp;> \"q\"", ""};
+  for (const std::string& p : popups) {
+    popup_data entry;
+    std::snprintf(entry.name, sizeof entry.name, "%s", p.c_str());
+    record->add_popup_entry(entry);
+  }
+  record->set_font_description("Caf\xe9 Sans\t10");
+  std::snprintf(global_uuid, sizeof global_uuid, "%s", "u\x02\xe9\tv");
+  ASSERT_EQ(save_system_config(), 1);
+  const std::string system = kess_test::read_file(h.system_file());
+  const std::string chr = kess_test::read_file(h.char_file(name));
+  for (const std::string* file : {&system, &chr})
+    for (char c : *file) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << *file;
+
+  TConfig::reset_store();
+  load_system_config();
+  record = TConfig::current();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->is_name(name.c_str()), 1) << (record->name ? record->name : "(null)");
+  EXPECT_STREQ(record->font, "Caf\xe9 Sans\t10");
+  EXPECT_STREQ(global_uuid, "u\x02\xe9\tv");
+  size_t n = 0;
+  for (const popup_data* p = record->popup_list; p; p = p->next, n++) {
+    ASSERT_LT(n, std::size(popups));
+    EXPECT_EQ(std::string(p->name), popups[std::size(popups) - 1 - n]);
+  }
+  EXPECT_EQ(n, std::size(popups));
+  EXPECT_FALSE(exists(h.system_file() + ".damaged"));
+  EXPECT_FALSE(exists(h.char_file(name) + ".damaged"));
+
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_EQ(kess_test::read_file(h.system_file()), system);
+  EXPECT_EQ(kess_test::read_file(h.char_file(name)), chr);
+}
+
 TEST(TConfig, OlderLayoutIsMovedOnlyAfterASuccessfulSave) {
   {
     store_home h;

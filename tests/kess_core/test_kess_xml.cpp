@@ -183,6 +183,95 @@ TEST(XmlReader, RoundTripOfNestedDocumentWithEntities) {
   EXPECT_EQ(read_tag(r), "<none>");  // end of input
 }
 
+// Whatever text the writer is given (any bytes but NUL) reads back
+// unchanged: bytes outside printable ASCII go as character references.
+TEST(XmlReader, EveryByteRoundTripsThroughCharacterReferences) {
+  std::string all;
+  for (int c = 1; c < 256; c++) all += char(c);
+  const std::string samples[] = {all, "a\tb\nc\x1b[1m", "caf\xe9 &#233; &amp;", "\x7f\x80\xff", ""};
+  for (const std::string& text : samples) {
+    string_writer w;
+    w.start_tag("root", 1, nullptr);
+    w.start_tag("v", 0, nullptr);
+    w.write_string(text.c_str());
+    w.end_tag(nullptr, 0);
+    w.end_tag(nullptr, 1);
+    for (char c : w.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << w.out;
+    string_reader r(w.out);
+    EXPECT_EQ(read_tag(r), "root");
+    EXPECT_EQ(read_tag(r), "v");
+    static char buf[10000];
+    ASSERT_EQ(r.read_data(buf, sizeof buf), 1) << w.out;
+    EXPECT_EQ(std::string(buf), text);
+    EXPECT_EQ(read_tag(r), "<none>");
+    EXPECT_EQ(r.get_depth(), 0);
+    EXPECT_EQ(r.met_malformed_data(), 0) << w.out;
+  }
+  string_writer w;
+  w.write_string("a\tb\nc\x7f\xe9<&>");
+  EXPECT_EQ(w.out, "a&#9;b&#10;c&#127;&#233;&lt;&amp;&gt;");
+}
+
+// Texts as files hold them: what is decoded, what is kept as it stands, and
+// whether the reader takes the document for a damaged one.
+TEST(XmlReader, EntitiesReferencesAndMalformedData) {
+  kess_test::log_capture log;
+  struct {
+    const char* doc;
+    const char* text;  // of the element "v"; null when the read fails
+    int malformed;
+  } cases[] = {
+      {"<v>&lt;&gt;&amp; plain</v>", "<>& plain", 0},
+      {"<v>&#65;&#x41;&#X4a;&#009;&#233;&#xff;</v>", "AAJ\t\xe9\xff", 0},
+      {"<v>&#0;&#256;&#65&#;&#x;&#0065;&#x041;</v>", "&#0;&#256;&#65&#;&#x;&#0065;&#x041;", 1},
+      {"<v>&quot;</v>", "&quot;", 1},
+      {"<v>caf\xe9</v>", nullptr, 1},
+      {"<v>a\tb</v>", nullptr, 1},
+      {"<v>text", nullptr, 1},
+      {"<v>1</w>", "1", 1},
+      {"<v>a>b</v>", "a", 1},
+  };
+  for (const auto& c : cases) {
+    string_reader r(c.doc);
+    EXPECT_EQ(read_tag(r), "v") << c.doc;
+    EXPECT_EQ(read_text(r), c.text ? c.text : "<fail>") << c.doc;
+    EXPECT_EQ(r.met_malformed_data(), c.malformed) << c.doc;
+  }
+  // Unknown elements are skipped without taking the document for damaged.
+  string_reader fine("<root><new><deep>1</deep></new><v>2</v></root>");
+  EXPECT_EQ(read_tag(fine), "root");
+  EXPECT_EQ(read_tag(fine), "new");
+  fine.skip_data();
+  EXPECT_EQ(read_tag(fine), "v");
+  int v = 0;
+  EXPECT_EQ(fine.read_data(&v), 1);
+  EXPECT_EQ(read_tag(fine), "<none>");
+  EXPECT_EQ(fine.met_malformed_data(), 0);
+  string_reader word("<n>x1</n>");
+  read_tag(word);
+  EXPECT_EQ(word.read_data(&v), 0);
+  EXPECT_EQ(word.met_malformed_data(), 1);
+}
+
+// A text cut at the buffer's end drops an escape begun and not finished
+// there instead of keeping half of it.
+TEST(XmlReader, CutTextNeverEndsInHalfAnEscape) {
+  kess_test::log_capture log;
+  struct {
+    int size;
+    const char* text;
+  } cases[] = {{4, "abc"}, {5, "abc"}, {7, "abc"}, {9, "abc"}, {10, "abc\xe9"}, {11, "abc\xe9" "d"}, {13, "abc\xe9" "d"}, {16, "abc\xe9" "d&"}};
+  for (const auto& c : cases) {
+    string_reader r("<v>abc&#233;d&amp;ef</v>");
+    read_tag(r);
+    char buf[20];
+    ASSERT_EQ(r.read_data(buf, c.size), 1) << c.size;
+    EXPECT_EQ(std::string(buf), c.text) << c.size;
+    EXPECT_EQ(r.met_malformed_data(), 0) << c.size;
+    EXPECT_EQ(r.get_depth(), 0) << c.size;
+  }
+}
+
 TEST(XmlReader, IntegerForms) {
   kess_test::log_capture log;
   struct {
@@ -225,12 +314,12 @@ TEST(XmlReader, LongValueIsCutAndClosingTagStillRead) {
 
 TEST(XmlReader, UnknownEntityAndAttributeTags) {
   kess_test::log_capture log;
-  string_reader r("<k attr=\"1\">&quot;&#65;</k>");
+  string_reader r("<k attr=\"1\">&quot;&#0;</k>");
   char buf[100];
   ASSERT_EQ(r.read_tag(buf, sizeof buf), 1);
   EXPECT_STREQ(buf, "k attr=\"1\"");
   EXPECT_EQ(wordcmp(buf, "K"), 1);
-  EXPECT_EQ(read_text(r), "&quot;&#65;");
+  EXPECT_EQ(read_text(r), "&quot;&#0;");
   EXPECT_EQ(count(log.text(), "unknown '&' conversion found?"), 2u);
   EXPECT_TRUE(log.has("popped tag 'k' did not match expected tag 'k attr=\"1\"'."));
   EXPECT_EQ(r.get_depth(), 0);
