@@ -320,13 +320,15 @@ int character_config::save_config_xml() {
   }
   Buffer path;
   kess_settings_file_writer file;
+  // The path holds the character's name, which comes from the server.
+  kess_log_text shown;
   if (!character_config_file_path(&path, "/char_configs", name)) {
     settings_save_failed(path.get_text(), std::strerror(ENAMETOOLONG));
-    KESS_LOG(1, "Unable to save config file '%s'.\n", path.get_text());
+    KESS_LOG(1, "Unable to save config file '%s'.\n", kess_log_escape(shown, path.get_text()));
     return 0;
   }
   if (!file.open(path.get_text())) {
-    KESS_LOG(1, "Unable to save config file '%s'.\n", path.get_text());
+    KESS_LOG(1, "Unable to save config file '%s'.\n", kess_log_escape(shown, path.get_text()));
     return 0;
   }
   int content_ok;
@@ -336,7 +338,8 @@ int character_config::save_config_xml() {
     content_ok = !writer.has_write_error();
   }
   if (!file.commit(content_ok)) {
-    KESS_LOG(1, "Unable to save config file '%s': %s.\n", path.get_text(), std::strerror(errno));
+    KESS_LOG(1, "Unable to save config file '%s': %s.\n", kess_log_escape(shown, path.get_text()),
+             std::strerror(errno));
     return 0;
   }
   return 1;

@@ -111,7 +111,8 @@ character_config* TConfig::add(const character_config& record) {
   TConfig* s = Instance();
   for (character_config* stored : s->config_list) {
     if (stored->is_name(record.name)) {
-      KESS_LOG(3, "TConfig::add(), replacing config for %s.\n", record.name ? record.name : "");
+      kess_log_text shown;
+      KESS_LOG(3, "TConfig::add(), replacing config for %s.\n", kess_log_escape(shown, record.name ? record.name : ""));
       *stored = record;
       return stored;
     }
@@ -130,7 +131,9 @@ character_config* TConfig::get_only(const char* name) {
 character_config* TConfig::get_or_load(const char* name) {
   character_config* found = get_only(name);
   if (found) return found;
-  KESS_LOG(2, "TConfig::get_or_load() - trying load of config '%s'.\n", name ? name : "");
+  // Character names come from the server: the log only gets them escaped.
+  kess_log_text shown;
+  KESS_LOG(2, "TConfig::get_or_load() - trying load of config '%s'.\n", kess_log_escape(shown, name ? name : ""));
   if (!character_config_name_is_storable(name)) {
     KESS_LOG(2, "TConfig::get_or_load() - a config name holding '/', a leading '.', control characters or the "
                 "name of a client file is kept in memory only.\n");
@@ -144,12 +147,13 @@ character_config* TConfig::get_or_load(const char* name) {
   bool old_layout = false;
   FILE* f = std::fopen(old_path.get_text(), "r");
   if (f) {
-    KESS_LOG(1, "TConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.get_text());
+    KESS_LOG(1, "TConfig::get_or_load() - got old style per-char config file '%s'.\n",
+             kess_log_escape(shown, old_path.get_text()));
     old_layout = true;
   } else {
     f = std::fopen(path.get_text(), "r");
     if (!f) {
-      KESS_LOG(2, "TConfig::get_or_load() - no config file for '%s'.\n", path.get_text());
+      KESS_LOG(2, "TConfig::get_or_load() - no config file for '%s'.\n", kess_log_escape(shown, path.get_text()));
       return nullptr;
     }
   }
@@ -166,9 +170,9 @@ character_config* TConfig::get_or_load(const char* name) {
       ::unlink(old_path.get_text());
     else
       KESS_LOG(1, "TConfig::get_or_load() - keeping old style config file '%s', the move failed.\n",
-               old_path.get_text());
+               kess_log_escape(shown, old_path.get_text()));
   }
-  if (found) KESS_LOG(2, "TConfig::get_or_load() - load of config '%s' success.\n", name ? name : "");
+  if (found) KESS_LOG(2, "TConfig::get_or_load() - load of config '%s' success.\n", kess_log_escape(shown, name));
   return found;
 }
 
@@ -180,15 +184,17 @@ void TConfig::load_xml_single_system_config(kess_xml_reader& reader, const char*
     return;
   }
   if (expected_name && std::strcmp(record.name, expected_name) != 0) {
+    kess_log_text shown_record, shown_expected;
     KESS_LOG(1, "Error in TConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
-             record.name, expected_name);
+             kess_log_escape(shown_record, record.name), kess_log_escape(shown_expected, expected_name));
     return;
   }
   character_config* stored = add(record);
+  kess_log_text shown;
   KESS_LOG(3, "TConfig::load_xml_single_system_config() - Font size %d, '%s'.\n", stored->font_size,
-           stored->font ? stored->font : "");
+           kess_log_escape(shown, stored->font ? stored->font : ""));
   KESS_LOG(3, "TConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
-           stored->button_font_size, stored->button_font ? stored->button_font : "");
+           stored->button_font_size, kess_log_escape(shown, stored->button_font ? stored->button_font : ""));
 }
 
 character_config* TConfig::create_new_config(const char* name, character_config* current) {
@@ -197,12 +203,15 @@ character_config* TConfig::create_new_config(const char* name, character_config*
     return add(character_config());
   }
   if (!current->name || !current->name[0]) {
-    KESS_LOG(3, "TConfig::create_new_config() - attaching name '%s' to current blank config.\n", name ? name : "");
+    kess_log_text shown;
+    KESS_LOG(3, "TConfig::create_new_config() - attaching name '%s' to current blank config.\n",
+             kess_log_escape(shown, name ? name : ""));
     current->set_name(name);
     return current;
   }
+  kess_log_text shown_current, shown_new;
   KESS_LOG(3, "TConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
-           current->name, name ? name : "");
+           kess_log_escape(shown_current, current->name), kess_log_escape(shown_new, name ? name : ""));
   character_config copy(*current);
   copy.set_name(name);
   return add(copy);
@@ -211,7 +220,9 @@ character_config* TConfig::create_new_config(const char* name, character_config*
 void TConfig::setup_default_config(const char* name) {
   TConfig* s = Instance();
   if (name && name[0]) {
-    KESS_LOG(3, "TConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
+    kess_log_text shown;
+    KESS_LOG(3, "TConfig::setup_default_config() - trying to use previous config '%s'.\n",
+             kess_log_escape(shown, name));
     character_config* record = get_or_load(name);
     if (record) {
       s->current_char_cfg = record;
@@ -262,7 +273,8 @@ void TConfig::load_xml_system_config(kess_xml_reader& reader, Buffer* curr_confi
     if (wordcmp(tag, "uuid")) {
       if (reader.read_data(text, sizeof text)) {
         std::snprintf(global_uuid, sizeof global_uuid, "%.*s", loaded_uuid_length, text);
-        KESS_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", global_uuid);
+        kess_log_text shown;
+        KESS_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", kess_log_escape(shown, global_uuid));
       }
       continue;
     }

@@ -18,6 +18,7 @@
 #include "kess_config_dir.h"
 #include "kess_random.h"
 #include "kess_settings_file.h"
+#include "log_capture.h"
 #include "temp_home.h"
 
 namespace {
@@ -58,6 +59,12 @@ bool exists(const std::string& path) {
 std::string record_file(const std::string& name, int input_height) {
   return "<single_config>\n  <name>" + name + "</name>\n  <input_height>" + std::to_string(input_height) +
          "</input_height>\n</single_config>\n";
+}
+
+// Names come from the server: the log holds them only escaped, so nothing in
+// it is a control or high byte but the line ends.
+void expect_log_is_escaped(const std::string& log) {
+  for (char c : log) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << log;
 }
 
 void set_vote(int n, const char* name, const char* url) {
@@ -214,6 +221,7 @@ TEST(TConfig, SystemFileVariantsOnLoad) {
 // they come back unchanged, and the files saved again are the same bytes.
 TEST(TConfig, NamesWithControlAndHighBytesRoundTripByteForByte) {
   store_home h;
+  kess_test::log_capture log;
   load_system_config();
   const std::string name = "Ar\xe9n \xff";
   TConfig::UseConfig(name.c_str());
@@ -251,6 +259,8 @@ TEST(TConfig, NamesWithControlAndHighBytesRoundTripByteForByte) {
   ASSERT_EQ(save_system_config(), 1);
   EXPECT_EQ(kess_test::read_file(h.system_file()), system);
   EXPECT_EQ(kess_test::read_file(h.char_file(name)), chr);
+  expect_log_is_escaped(log.text());
+  EXPECT_TRUE(log.has("Ar\\xe9n \\xff")) << log.text();
 }
 
 TEST(TConfig, OlderLayoutIsMovedOnlyAfterASuccessfulSave) {
@@ -287,6 +297,7 @@ TEST(TConfig, OlderLayoutIsMovedOnlyAfterASuccessfulSave) {
 
 TEST(TConfig, NamesThatCannotBeFilesNeverTouchFiles) {
   store_home h;
+  kess_test::log_capture log;
   load_system_config();
   const std::string before = kess_test::read_file(h.system_file());
   // "embermoor" would read the system file as its older-layout file.
@@ -299,6 +310,8 @@ TEST(TConfig, NamesThatCannotBeFilesNeverTouchFiles) {
   EXPECT_FALSE(exists(h.dir + "/escape.cfg"));
   EXPECT_FALSE(exists(h.char_file("embermoor")));
   EXPECT_NE(kess_test::read_file(h.system_file()).find("<system_config_list>"), std::string::npos);
+  expect_log_is_escaped(log.text());
+  EXPECT_TRUE(log.has("'a\\x0ab'")) << log.text();
 }
 
 TEST(TConfig, UuidAssignment) {

@@ -34,6 +34,9 @@ class log_capture {
   struct log_file {
     log_file() : path("/tmp/kess-test-log-" + std::to_string(::getpid()) + ".txt"), owner(::getpid()) {
       std::remove(path.c_str());
+      // Whatever an earlier test logged went to standard output, which the
+      // log holds open until it is given a file.
+      if (kess_client_is_debug_logfile_open()) kess_client_debug_logfile_close();
       kess_client_set_debug_logfile_name(path.c_str());
     }
     // Nothing logged later in the exit may bring the file back.
