@@ -8,6 +8,8 @@
 #include <wx/window.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "kess_bitmap.h"
 #include "kess_debug_log.h"
@@ -79,18 +81,53 @@ void set_clipboard_data(wxString& text) {
   }
 }
 
+namespace {
+
+// The bytes of one clipboard format exactly as its owner offers them.
+class clipboard_bytes : public wxDataObjectSimple {
+ public:
+  explicit clipboard_bytes(const wxDataFormat& format) : wxDataObjectSimple(format) {}
+  using wxDataObjectSimple::GetDataHere;
+  using wxDataObjectSimple::GetDataSize;
+  using wxDataObjectSimple::SetData;
+  size_t GetDataSize() const override { return bytes.size(); }
+  bool GetDataHere(void* buf) const override {
+    if (!bytes.empty()) std::memcpy(buf, bytes.data(), bytes.size());
+    return true;
+  }
+  bool SetData(size_t len, const void* buf) override {
+    bytes.assign(static_cast<const char*>(buf), len);
+    return true;
+  }
+  std::string bytes;
+};
+
+// Text from another program: UTF-8 when the bytes are valid UTF-8, otherwise
+// Latin-1, whose bytes 128 to 159 the 8-bit conversion then reads with their
+// Windows-1252 meanings.
+wxString clipboard_text(const std::string& bytes) {
+  wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+  if (text.empty() && !bytes.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+  return text;
+}
+
+}  // namespace
+
+// Programs offer text as UTF-8, as 8-bit text, or both: the UTF-8 form is
+// taken first; 8-bit text may hold Latin-1 or UTF-8 bytes.
 int get_clipboard_data(wxString& out) {
   wxLogNull quiet;
   if (!wxTheClipboard->Open()) {
     KESS_LOG(2, "Error in get_clipboard_data(), unable to open clipboard.\n");
     return 0;
   }
-  if (wxTheClipboard->IsSupported(wxDF_TEXT)) {
-    wxTextDataObject data;
-    wxTheClipboard->GetData(data);
-    wxTheClipboard->Close();
-    out = wx_unicode_destroy(data.GetText());
-    return 1;
+  for (const wxDataFormatId id : {wxDF_UNICODETEXT, wxDF_TEXT}) {
+    clipboard_bytes data{wxDataFormat(id)};
+    if (wxTheClipboard->IsSupported(data.GetFormat()) && wxTheClipboard->GetData(data)) {
+      wxTheClipboard->Close();
+      out = wx_unicode_destroy(clipboard_text(data.bytes));
+      return 1;
+    }
   }
   wxTheClipboard->Close();
   return 0;

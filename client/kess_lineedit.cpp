@@ -14,6 +14,7 @@
 #include "kess_mw.h"
 #include "kess_wx_unicode.h"
 #include "kess_terminal_prefs.h"
+#include "kess_text_selection.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ kess_line_edit::kess_line_edit(wxWindow* parent, int id, const wxString& name) :
   create(parent, id, name);
 }
 
+// The toolkit takes the offer away itself as the control goes: it must find it.
+kess_line_edit::~kess_line_edit() { offer_primary(true); }
+
 void kess_line_edit::create(wxWindow* parent, int id, const wxString& name) {
   Create(parent, id, "", wxDefaultPosition, wxDefaultSize,
          wxBORDER_NONE | wxTE_NOHIDESEL | wxTE_PROCESS_ENTER | wxTE_RICH | wxTE_MULTILINE, wxDefaultValidator,
@@ -84,14 +88,29 @@ void kess_line_edit::change_font(kess_font*) {
   force_set_color();
 }
 
+// The server may repeat a toggle any number of times: one that changes
+// nothing costs nothing.
 void kess_line_edit::enable_echo() {
+  if (!echo_disabled) return;
   echo_disabled = 0;
   force_set_color();
+  offer_primary(true);
 }
 
 void kess_line_edit::disable_echo() {
+  if (echo_disabled) return;
   echo_disabled = 1;
   force_set_color();
+  offer_primary(false);
+}
+
+void kess_line_edit::offer_primary(bool offer) {
+  if (offer && primary_withheld) {
+    kess_text_offer_primary(*this, true);
+    primary_withheld = 0;
+  } else if (!offer && !primary_withheld) {
+    primary_withheld = kess_text_offer_primary(*this, false);
+  }
 }
 
 // ---------------------------------------------------------------- Enter
@@ -239,12 +258,15 @@ void kess_line_edit::mouseWheelEvent(wxMouseEvent& event) {
 }
 
 // On X11 the toolkit offers any selection in the control to other programs as
-// the PRIMARY selection (middle-click paste), past the copy handlers above. So
-// hidden text never stays selected: a selection made by mouse, key or program
-// is collapsed at the next idle moment, which hands PRIMARY back.
+// the PRIMARY selection (middle-click paste), past the copy handlers above.
+// While typing is hidden that offer is taken away (offer_primary; here again
+// when the control was not yet realized when typing was hidden), and hidden
+// text never stays selected either: a selection made by mouse, key or program
+// is collapsed at the next idle moment, so it cannot be dragged elsewhere.
 void kess_line_edit::updateUIEvent(wxUpdateUIEvent& event) {
   event.Skip();
   if (!echo_disabled) return;
+  offer_primary(false);
   long from = 0, to = 0;
   GetSelection(&from, &to);
   if (from != to) SetInsertionPoint(to);

@@ -25,6 +25,7 @@ class kess_line_edit : public wxTextCtrl {
  public:
   kess_line_edit();
   kess_line_edit(wxWindow* parent, int id, const wxString& name);
+  ~kess_line_edit() override;
   // Creates the control of a default-constructed line edit.
   void create(wxWindow* parent, int id, const wxString& name);
 
@@ -72,6 +73,11 @@ class kess_line_edit : public wxTextCtrl {
   int wheel_rotation;
 
  private:
+  // Whether the line's selection is offered to other programs as the X11
+  // PRIMARY selection: never while typing is hidden.
+  void offer_primary(bool offer);
+  int primary_withheld = 0;
+
   void show_history_slot();
   void caret_to_start();
   void caret_to_end();

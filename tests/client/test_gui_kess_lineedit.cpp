@@ -6,6 +6,7 @@
 #include <wx/clipbrd.h>
 
 #include <string>
+#include <vector>
 
 #include "frame_ticks.h"
 #include "gui_test.h"
@@ -16,6 +17,7 @@
 #include "socket_queue.h"
 #include "tconfig.h"
 #include "temp_home.h"
+#include "x_selection.h"
 
 namespace {
 
@@ -226,38 +228,117 @@ TEST_F(LineEdit, HiddenTypingIsSentButNeverShownStoredLoggedOrCopied) {
 }
 
 // On X11 a selection in a text control is offered to other programs as the
-// PRIMARY selection (middle-click paste) by the toolkit itself: hidden text
-// must never stay selected long enough to be offered.
-TEST_F(LineEdit, HiddenTextNeverStaysSelectedForThePrimarySelection) {
+// PRIMARY selection (middle-click paste) by the toolkit itself, and clipboard
+// managers read it the moment it changes hands. Seen from another X client:
+// while typing is hidden, a selection in the line never takes PRIMARY from
+// its owner, and the toolkit's copy and cut put nothing on the clipboard.
+TEST_F(LineEdit, HiddenTypingNeverReachesThePrimarySelectionOrTheClipboard) {
   // As in the program: update-UI events only for windows that ask for them.
   wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   struct restore_mode {
     ~restore_mode() { wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL); }
   } restore;
+  auto other_program_reads = [](const char* selection) {
+    return kess_test::x_selection_read(selection, "UTF8_STRING").value_or("(nothing)");
+  };
+  auto theirs = std::make_unique<kess_test::x_selection_owner>("PRIMARY", std::vector<std::string>{"UTF8_STRING"},
+                                                              "their words");
+  kess_test::x_selection_owner clipboard("CLIPBOARD", {"UTF8_STRING"}, "their clip");
+  ASSERT_TRUE(theirs->owns() && clipboard.owns());
+
+  // A selection made before the password prompt is withdrawn by it.
+  line().SetValue("name");
+  line().SetSelection(0, 4);
+  EXPECT_EQ(other_program_reads("PRIMARY"), "name");
   frame->disable_local_echo();
+  EXPECT_EQ(other_program_reads("PRIMARY"), "(nothing)");
+
+  // Each read below is answered by the selection's owner of the moment; the
+  // events pumped first let the toolkit send any claim it made.
+  theirs = std::make_unique<kess_test::x_selection_owner>("PRIMARY", std::vector<std::string>{"UTF8_STRING"},
+                                                         "their words");
   line().SetValue("hunter2");
-  line().SetSelection(0, 7);
+  line().SetSelection(0, 7);  // as a mouse drag, a double click or Shift Home leave it
+  line().Copy();
+  line().Cut();
   kess_test::pump_events(5);
+  EXPECT_EQ(other_program_reads("PRIMARY"), "their words");
+  EXPECT_EQ(other_program_reads("CLIPBOARD"), "their clip");
+  EXPECT_TRUE(theirs->owns());
+  EXPECT_EQ(value(), "hunter2") << "nothing was cut";
   long from = 0, to = 0;
   line().GetSelection(&from, &to);
-  EXPECT_EQ(from, to);
-  wxString primary;
-  wxTheClipboard->UsePrimarySelection(true);
-  if (wxTheClipboard->Open()) {
-    wxTextDataObject data;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data)) primary = data.GetText();
-    wxTheClipboard->Close();
-  }
-  wxTheClipboard->UsePrimarySelection(false);
-  EXPECT_FALSE(primary.Contains("hunter2")) << primary;
+  EXPECT_EQ(from, to) << "hidden text does not stay selected";
 
-  // With typing shown again, selections work as usual.
+  // With typing shown again, selections are offered and copied as usual.
   frame->enable_local_echo();
   line().SetValue("north");
   line().SetSelection(0, 5);
   kess_test::pump_events(5);
   line().GetSelection(&from, &to);
   EXPECT_EQ(to - from, 5);
+  EXPECT_EQ(other_program_reads("PRIMARY"), "north");
+  line().Copy();
+  EXPECT_EQ(other_program_reads("CLIPBOARD"), "north");
+}
+
+// The server may repeat an echo toggle any number of times: one that changes
+// nothing leaves the line alone (a style set on it stays), and one toggle
+// back is enough.
+TEST_F(LineEdit, RepeatedEchoTogglesLeaveTheLineAlone) {
+  const std::string hide = "\xff\xfe\x01", show = "\xff\xfd\x01";
+  const wxColour marker(1, 2, 3);
+  frame->process_socket_data(hide.data(), 3);
+  line().SetDefaultStyle(wxTextAttr(marker, marker));
+  for (int i = 0; i < 3; i++) frame->process_socket_data(hide.data(), 3);
+  EXPECT_EQ(line().GetDefaultStyle().GetTextColour(), marker);
+  EXPECT_EQ(line().local_echo_enabled(), 0);
+
+  frame->process_socket_data(show.data(), 3);
+  EXPECT_EQ(line().GetForegroundColour(), wxColour(255, 255, 255));
+  EXPECT_EQ(line().GetDefaultStyle().GetTextColour(), wxColour(255, 255, 255));
+  line().SetDefaultStyle(wxTextAttr(marker, marker));
+  for (int i = 0; i < 3; i++) frame->process_socket_data(show.data(), 3);
+  EXPECT_EQ(line().GetDefaultStyle().GetTextColour(), marker);
+  EXPECT_EQ(line().local_echo_enabled(), 1);
+}
+
+struct paste_case {
+  const char* what;
+  std::vector<std::string> targets;  // what the other program offers
+  std::string bytes;
+  const char* line;  // the line after "say " and the paste
+};
+
+// Text copied in another program: the clipboard is owned by another X client
+// that offers it the way programs do, and Control V (or the toolkit's own
+// paste, Shift Insert) turns it into 8-bit text as typed text is.
+TEST_F(LineEdit, PasteTakesTextOtherProgramsOffer) {
+  const paste_case cases[] = {
+      {"UTF-8 only, as most programs offer", {"UTF8_STRING"}, "hi there", "say hi there"},
+      {"UTF-8 only, beyond ASCII", {"UTF8_STRING"}, "caf\xc3\xa9 \xe2\x82\xac" "5 \xce\xb1", "say cafe EU5 [945]"},
+      {"both, the UTF-8 form is taken", {"UTF8_STRING", "STRING"}, "na\xc3\xafve", "say naive"},
+      {"STRING in Latin-1", {"STRING"}, "caf\xe9 \xdf", "say cafe ss"},
+      {"STRING in Windows-1252 quotes", {"STRING"}, "\x93hi\x94", "say \"hi\""},
+      {"STRING holding UTF-8", {"STRING"}, "caf\xc3\xa9", "say cafe"},
+      {"no text at all", {"image/png"}, "\x89PNG", "say "},
+  };
+  for (const paste_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kess_test::x_selection_owner clipboard("CLIPBOARD", c.targets, c.bytes);
+    ASSERT_TRUE(clipboard.owns());
+    line().SetValue("say ");
+    line().SetInsertionPointEnd();
+    tap('V', ctrl);
+    EXPECT_EQ(value(), c.line);
+  }
+
+  // The toolkit's paste replaces a selection the same way.
+  kess_test::x_selection_owner clipboard("CLIPBOARD", {"UTF8_STRING"}, "\xc3\xa9t\xc3\xa9");
+  line().SetValue("say winter");
+  line().SetSelection(4, 10);
+  line().Paste();
+  EXPECT_EQ(value(), "say ete");
 }
 
 struct key_case {
