@@ -174,10 +174,8 @@ TEST_F(GameConnection, ReconnectingLeavesNoEmptyHintButtons) {
   kess_test::script s;
   s.expect("\n").hold();
   kess_test::script_server server(s, tls_options());
-  open_frame(server.port());
-  tick();
-  tick();
-  ASSERT_TRUE(server.wait_received("\n", 2000));
+  frame = kess_test::open_connected_frame(server);
+  ASSERT_NE(frame, nullptr);
   frame->socket_disconnect("Disconnecting.");
   kess_test::pump_events(20);
   ASSERT_EQ(hint_buttons_on_screen(frame), (std::vector<std::string>{"Connect", "Quit"}));
