@@ -275,10 +275,11 @@ void kess_mw::menu_view_map_decr(wxCommandEvent&) { decr_automap_size(); }
 // ---------------------------------------------------------------- window heights
 
 // Grows by a step, but never past what the settings keep on loading nor so
-// far that the main display loses its last line of text.
+// far that the main display keeps less than its least room (the frame's
+// minimum size keeps that room too, so growing never enlarges the window).
 void kess_mw::incr_input_window_size() {
   const int now = TConfig::GetInputHeight();
-  const int needed = main_display->text->get_line_height() + 4;
+  const int needed = main_display_min_size().height;
   kess_layout_input in = read_layout_settings();
   int height = std::min(now + input_height_step, character_config_max_input_height);
   for (; height > now; height--) {

@@ -289,15 +289,19 @@ kess_layout_input kess_mw::read_layout_settings() {
   return in;
 }
 
-kess_size kess_mw::minimum_client_size(const kess_layout_input& in) {
+kess_size kess_mw::main_display_min_size() {
   int column = 0, line = 0;
   main_display->text->get_character_pixel_sizes(&column, &line);
   const int border = 2 * 2;
   const wxSize bar = main_display->scrollbar->GetBestSize();
-  kess_size main_min;
-  main_min.width = min_main_columns * column + bar.GetWidth() + border;
-  main_min.height = std::max(min_main_lines * line + border, bar.GetHeight());
-  return kess_layout_min_client_size(in, main_min);
+  kess_size min;
+  min.width = min_main_columns * column + bar.GetWidth() + border;
+  min.height = std::max(min_main_lines * line + border, bar.GetHeight());
+  return min;
+}
+
+kess_size kess_mw::minimum_client_size(const kess_layout_input& in) {
+  return kess_layout_min_client_size(in, main_display_min_size());
 }
 
 // The toolkit and the window manager keep the frame at least this size.

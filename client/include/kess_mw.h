@@ -78,8 +78,10 @@ class kess_mw : public kess_frame {
   // After a layout change: docking, background and layout again.
   void menu_view_change_layout_helper();
   kess_layout_input read_layout_settings();
-  // The frame's minimum client size for these settings: the main display
-  // keeps a few lines of text and the input line its full height.
+  // The least room of the main display: a few lines of text in the current
+  // font. The frame's minimum client size for these settings gives it that
+  // room and the input line its full height.
+  kess_size main_display_min_size();
   kess_size minimum_client_size(const kess_layout_input& in);
 
   // Tick, timers, closing and focus.
