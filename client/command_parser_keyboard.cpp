@@ -46,36 +46,19 @@ int unshifted(int code) {
   }
 }
 
-// Flips an on/off preference of the current character and lays the frame out.
-void toggle_pref(int character_config::*field) {
-  character_config* c = TConfig::current();
-  if (!c || !main_window) return;
-  c->*field = !(c->*field);
-  main_window->prefs_dirty = 1;
-  main_window->resize();
-  main_window->Refresh();
-}
-
+// The panel toggles go through the settings' setters, as the menu items do:
+// they tick the item, show or hide the panel and lay the frame out.
 void ctrl_shift_digit(kess_mw& mw, int digit) {
   switch (digit) {
     case 1: mw.toggle_automap_display(); break;
-    case 2: {
-      character_config* c = TConfig::current();
-      if (!c) break;
-      c->group_status_display = c->group_status_display == 0 ? 1 : 0;
-      mw.prefs_dirty = 1;
-      mw.resize();
-      break;
-    }
-    case 3: toggle_pref(&character_config::hpbar_enable); break;
-    case 4: toggle_pref(&character_config::enemy_hpbar_enable); break;
-    case 5: toggle_pref(&character_config::exp_display); break;
-    case 7: toggle_pref(&character_config::fkey_button_display); break;
-    case 8: toggle_pref(&character_config::popup_display); break;
-    case 9:
-      toggle_pref(&character_config::mw_scrollbar_enable);
-      mw.reset_scrollbars();
-      break;
+    // Off from either orientation; vertical from off.
+    case 2: TConfig::SetGroupStatus(TConfig::GetGroupStatus() == 0 ? 1 : 0); break;
+    case 3: toggle_pref(TConfig::GetHpbarEnable, TConfig::SetHpbarEnable); break;
+    case 4: toggle_pref(TConfig::GetEnemyHpbarEnable, TConfig::SetEnemyHpbarEnable); break;
+    case 5: toggle_pref(TConfig::GetExpDisplay, TConfig::SetExpDisplay); break;
+    case 7: toggle_pref(TConfig::GetFkeyButton, TConfig::SetFkeyButton); break;
+    case 8: toggle_pref(TConfig::GetPopupDisplay, TConfig::SetPopupDisplay); break;
+    case 9: toggle_pref(TConfig::GetMwScrollbar, TConfig::SetMwScrollbar); break;
     default: break;
   }
 }
@@ -224,7 +207,7 @@ int kess_line_edit::handle_ctrl_key(wxKeyEvent& event, int code, int shift) {
       return 1;
     case 'K': clear_line(); return 1;
     case 'M': mw.toggle_automap_display(); return 1;
-    case 'P': toggle_pref(&character_config::hpbar_enable); return 1;
+    case 'P': toggle_pref(TConfig::GetHpbarEnable, TConfig::SetHpbarEnable); return 1;
     case 'Q':
       if (!mw.scrolling_enabled())
         mw.handle_async_tty_start();

@@ -1,6 +1,7 @@
 // The ANSI terminal display: colours, render list, scrolling and border.
 #include "kess_ansi_display.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kess_ansi_palette.h"
@@ -102,7 +103,10 @@ void kess_ansi_display::resize(int) {
   const wxSize client = GetClientSize();
   const int width = client.GetWidth(), height = client.GetHeight();
   const int bar = scrollbar->GetSize().GetWidth();
-  scrollbar->SetSize(width - bar, 0, bar > 1 ? bar : 1, height > 1 ? height : 1);
+  // The toolkit cannot draw a scroll bar shorter than its own minimum: in a
+  // shorter display it keeps that height and the display clips it.
+  const int bar_height = std::max(height, scrollbar->GetBestSize().GetHeight());
+  scrollbar->SetSize(width - bar, 0, bar > 1 ? bar : 1, bar_height > 1 ? bar_height : 1);
   const int b = border ? 2 : 0;
   if (!scrolling_unlocked) enable_scrolling();
   scrollbar->Show(scrollbar_enabled != 0);

@@ -16,8 +16,6 @@
 
 namespace {
 
-void toggle(int (*get)(), void (*set)(int)) { set(get() ? 0 : 1); }
-
 // Colour codes of the colour items, in the items' order (Red .. Grey).
 constexpr int colour_codes[] = {2, 40, 0, 50, 60, 70, 1, 80, 90};
 enum { red, brown, yellow, ygreen, green, cyan, blue, purple, grey };
@@ -45,49 +43,49 @@ void kess_mw::menu_view_group_status_off(wxCommandEvent&) { TConfig::SetGroupSta
 void kess_mw::menu_view_group_status_horizontal(wxCommandEvent&) { TConfig::SetGroupStatus(2); }
 void kess_mw::menu_view_group_status_vertical(wxCommandEvent&) { TConfig::SetGroupStatus(1); }
 void kess_mw::menu_view_group_status_inverted_bars(wxCommandEvent&) {
-  toggle(TConfig::UseGroupStatusInvertedBars, TConfig::SetGroupStatusInvertedBars);
+  toggle_pref(TConfig::UseGroupStatusInvertedBars, TConfig::SetGroupStatusInvertedBars);
 }
-void kess_mw::menu_pref_status_bar(wxCommandEvent&) { toggle(TConfig::GetStatusBar, TConfig::SetStatusBar); }
-void kess_mw::menu_pref_sky_bar(wxCommandEvent&) { toggle(TConfig::GetSkyBar, TConfig::SetSkyBar); }
-void kess_mw::menu_pref_hpbar(wxCommandEvent&) { toggle(TConfig::GetHpbarEnable, TConfig::SetHpbarEnable); }
+void kess_mw::menu_pref_status_bar(wxCommandEvent&) { toggle_pref(TConfig::GetStatusBar, TConfig::SetStatusBar); }
+void kess_mw::menu_pref_sky_bar(wxCommandEvent&) { toggle_pref(TConfig::GetSkyBar, TConfig::SetSkyBar); }
+void kess_mw::menu_pref_hpbar(wxCommandEvent&) { toggle_pref(TConfig::GetHpbarEnable, TConfig::SetHpbarEnable); }
 void kess_mw::menu_pref_enemy_hpbar(wxCommandEvent&) {
-  toggle(TConfig::GetEnemyHpbarEnable, TConfig::SetEnemyHpbarEnable);
+  toggle_pref(TConfig::GetEnemyHpbarEnable, TConfig::SetEnemyHpbarEnable);
 }
-void kess_mw::menu_pref_exp_display(wxCommandEvent&) { toggle(TConfig::GetExpDisplay, TConfig::SetExpDisplay); }
-void kess_mw::menu_pref_colorflash(wxCommandEvent&) { toggle(TConfig::GetColorFlash, TConfig::SetColorFlash); }
+void kess_mw::menu_pref_exp_display(wxCommandEvent&) { toggle_pref(TConfig::GetExpDisplay, TConfig::SetExpDisplay); }
+void kess_mw::menu_pref_colorflash(wxCommandEvent&) { toggle_pref(TConfig::GetColorFlash, TConfig::SetColorFlash); }
 // These two setters leave their check mark to the caller.
 void kess_mw::menu_pref_channel_window(wxCommandEvent&) {
-  toggle(TConfig::GetChannelWindow, TConfig::SetChannelWindow);
+  toggle_pref(TConfig::GetChannelWindow, TConfig::SetChannelWindow);
   kess_menu_check(23, TConfig::GetChannelWindow());
 }
 void kess_mw::menu_pref_channel_dupe(wxCommandEvent&) {
-  toggle(TConfig::GetChannelDupe, TConfig::SetChannelDupe);
+  toggle_pref(TConfig::GetChannelDupe, TConfig::SetChannelDupe);
   kess_menu_check(24, TConfig::GetChannelDupe());
 }
-void kess_mw::menu_view_popup_display(wxCommandEvent&) { toggle(TConfig::GetPopupDisplay, TConfig::SetPopupDisplay); }
-void kess_mw::menu_view_fkey_buttons(wxCommandEvent&) { toggle(TConfig::GetFkeyButton, TConfig::SetFkeyButton); }
+void kess_mw::menu_view_popup_display(wxCommandEvent&) { toggle_pref(TConfig::GetPopupDisplay, TConfig::SetPopupDisplay); }
+void kess_mw::menu_view_fkey_buttons(wxCommandEvent&) { toggle_pref(TConfig::GetFkeyButton, TConfig::SetFkeyButton); }
 void kess_mw::menu_view_direction_buttons(wxCommandEvent&) {
-  toggle(TConfig::GetDirectionButton, TConfig::SetDirectionButton);
+  toggle_pref(TConfig::GetDirectionButton, TConfig::SetDirectionButton);
 }
-void kess_mw::menu_view_hint_buttons(wxCommandEvent&) { toggle(TConfig::GetHintButton, TConfig::SetHintButton); }
+void kess_mw::menu_view_hint_buttons(wxCommandEvent&) { toggle_pref(TConfig::GetHintButton, TConfig::SetHintButton); }
 void kess_mw::menu_view_command_pushthrough(wxCommandEvent&) {
-  toggle(TConfig::GetCommandPushthrough, TConfig::SetCommandPushthrough);
+  toggle_pref(TConfig::GetCommandPushthrough, TConfig::SetCommandPushthrough);
 }
-void kess_mw::menu_view_local_echo(wxCommandEvent&) { toggle(TConfig::GetLocalEcho, TConfig::SetLocalEcho); }
+void kess_mw::menu_view_local_echo(wxCommandEvent&) { toggle_pref(TConfig::GetLocalEcho, TConfig::SetLocalEcho); }
 void kess_mw::menu_view_command_separator(wxCommandEvent&) {
-  toggle(TConfig::GetCommandSeparator, TConfig::SetCommandSeparator);
+  toggle_pref(TConfig::GetCommandSeparator, TConfig::SetCommandSeparator);
 }
 void kess_mw::menu_view_keypad_walking(wxCommandEvent&) {
-  toggle(TConfig::GetKeypadWalking, TConfig::SetKeypadWalking);
+  toggle_pref(TConfig::GetKeypadWalking, TConfig::SetKeypadWalking);
 }
-void kess_mw::menu_view_mw_scrollbar(wxCommandEvent&) { toggle(TConfig::GetMwScrollbar, TConfig::SetMwScrollbar); }
+void kess_mw::menu_view_mw_scrollbar(wxCommandEvent&) { toggle_pref(TConfig::GetMwScrollbar, TConfig::SetMwScrollbar); }
 void kess_mw::menu_view_locking_scrollback(wxCommandEvent&) {
-  toggle(TConfig::GetLockingScrollback, TConfig::SetLockingScrollback);
+  toggle_pref(TConfig::GetLockingScrollback, TConfig::SetLockingScrollback);
 }
 void kess_mw::menu_view_url_hotlinking(wxCommandEvent&) {
-  toggle(TConfig::GetUrlHotlinking, TConfig::SetUrlHotlinking);
+  toggle_pref(TConfig::GetUrlHotlinking, TConfig::SetUrlHotlinking);
 }
-void kess_mw::menu_view_audio_enable(wxCommandEvent&) { toggle(TConfig::GetSystemAudio, TConfig::SetSystemAudio); }
+void kess_mw::menu_view_audio_enable(wxCommandEvent&) { toggle_pref(TConfig::GetSystemAudio, TConfig::SetSystemAudio); }
 void kess_mw::menu_pref_default(wxCommandEvent&) { TConfig::UseDefaultPrefs(); }
 
 // ---------------------------------------------------------------- Themes
@@ -158,7 +156,7 @@ void kess_mw::send_ansi_palette_change_notify(const char* name) {
 
 void kess_mw::menu_view_font_incr(wxCommandEvent&) { zoom_in(); }
 void kess_mw::menu_view_font_decr(wxCommandEvent&) { zoom_out(); }
-void kess_mw::menu_pref_compact_mode(wxCommandEvent&) { toggle(TConfig::GetCompactMode, TConfig::SetCompactMode); }
+void kess_mw::menu_pref_compact_mode(wxCommandEvent&) { toggle_pref(TConfig::GetCompactMode, TConfig::SetCompactMode); }
 
 // Stops at the largest size the settings keep, so the choice survives the
 // next start.
@@ -277,10 +275,11 @@ void kess_mw::menu_view_map_decr(wxCommandEvent&) { decr_automap_size(); }
 // ---------------------------------------------------------------- window heights
 
 // Grows by a step, but never past what the settings keep on loading nor so
-// far that the main display loses its last line of text.
+// far that the main display keeps less than its least room (the frame's
+// minimum size keeps that room too, so growing never enlarges the window).
 void kess_mw::incr_input_window_size() {
   const int now = TConfig::GetInputHeight();
-  const int needed = main_display->text->get_line_height() + 4;
+  const int needed = main_display_min_size().height;
   kess_layout_input in = read_layout_settings();
   int height = std::min(now + input_height_step, character_config_max_input_height);
   for (; height > now; height--) {

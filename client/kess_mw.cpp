@@ -1,6 +1,10 @@
 // The main frame: construction, layout and docking of the panels.
 #include "kess_mw.h"
 
+#include <wx/display.h>
+
+#include <algorithm>
+
 #include "character_config.h"
 #include "kess_audio.h"
 #include "kess_debug_log.h"
@@ -16,6 +20,10 @@ kess_automap_frame* global_automap_frame = nullptr;
 kess_automap_display* global_automap_display = nullptr;
 
 namespace {
+
+// However small the frame is made, the main display keeps this much text.
+constexpr int min_main_lines = 4;
+constexpr int min_main_columns = 20;
 
 // Output never goes to a display that is gone.
 void forget_deleted_display(kess_ansi_display* d) {
@@ -282,8 +290,37 @@ kess_layout_input kess_mw::read_layout_settings() {
   return in;
 }
 
+kess_size kess_mw::main_display_min_size() {
+  int column = 0, line = 0;
+  main_display->text->get_character_pixel_sizes(&column, &line);
+  const int border = 2 * 2;
+  const wxSize bar = main_display->scrollbar->GetBestSize();
+  kess_size min;
+  min.width = min_main_columns * column + bar.GetWidth() + border;
+  min.height = std::max(min_main_lines * line + border, bar.GetHeight());
+  return min;
+}
+
+kess_size kess_mw::minimum_client_size(const kess_layout_input& in) {
+  return kess_layout_min_client_size(in, main_display_min_size());
+}
+
+// The toolkit and the window manager keep the frame at least this size.
+// The settings change it (the input line's height, the panels, the font),
+// and so does the window manager's frame, which the toolkit counts in and
+// learns only once the window is shown. It never asks for more than the
+// screen's work area.
+void kess_mw::keep_minimum_size(const kess_layout_input& in) {
+  const kess_size min = minimum_client_size(in);
+  wxSize frame_min = ClientToWindowSize(wxSize(min.width, min.height));
+  const int screen = wxDisplay::GetFromWindow(this);
+  frame_min.DecTo(wxDisplay(screen == wxNOT_FOUND ? 0 : unsigned(screen)).GetClientArea().GetSize());
+  if (frame_min != GetMinSize()) SetMinSize(frame_min);
+}
+
 void kess_mw::resize() {
   const kess_layout_input in = read_layout_settings();
+  keep_minimum_size(in);
   redraw_background(0);
   if (!in.automap_docked) {
     const int aw = automap_display->get_x_size(), ah = automap_display->get_y_size();

@@ -17,7 +17,48 @@ kess_panel_place place(int x, int y, int width, int height) {
   return p;
 }
 
+// Left edge of the text column: right of the left column in layouts 1 and 2.
+int left_edge(const kess_layout_input& in) {
+  if (in.layout != KESS_LAYOUT_LEFT_TOP && in.layout != KESS_LAYOUT_LEFT_BOTTOM) return 0;
+  if (in.automap_docked && in.automap_enabled) return in.automap_width + 4;
+  if (in.group_status) return kess_default_left_column_width + 4;
+  return 0;
+}
+
+// Status gauges: one row for hp or experience, two with the enemy's bar
+// under the hp bar.
+int status_display_height(const kess_layout_input& in) {
+  if (in.enemy_hp_bar_on) return in.hp_bar_on ? 2 * kess_status_bar_height : kess_status_bar_height;
+  return (in.experience_on || in.hp_bar_on) ? kess_status_bar_height : 0;
+}
+
+// The channel window's share of the text area T, at least 1 pixel.
+int channel_height(int percent, int T) {
+  const int CH = int((long long)percent * T / 100);  // wide: the percentage comes from a file
+  return CH < 1 ? 1 : CH;
+}
+
 }  // namespace
+
+kess_size kess_layout_min_client_size(const kess_layout_input& in, kess_size main_min) {
+  kess_size min;
+  const int right_block = (in.direction_buttons_on || in.hint_buttons_on) ? in.button_block_width + 4 : 0;
+  min.width = left_edge(in) + main_min.width + right_block;
+
+  // The text area T holds the channel window above the main display.
+  int T = main_min.height;
+  if (in.logged_in && in.channel_window_on) {
+    // Loading keeps the share within 10..80 percent; a larger one would
+    // leave the main display no room at any size.
+    int percent = in.channel_height_percent;
+    if (percent > 80) percent = 80;
+    while (T - channel_height(percent, T) < main_min.height) T++;
+  }
+  const bool button_row = in.fkey_buttons_on || in.popup_buttons_on;
+  min.height = (button_row ? kess_button_row_height : 0) + (in.status_bar_on ? kess_status_bar_height : 0) +
+               in.input_height + status_display_height(in) + T;
+  return min;
+}
 
 kess_layout kess_compute_layout(const kess_layout_input& in) {
   kess_layout out;
@@ -71,13 +112,7 @@ kess_layout kess_compute_layout(const kess_layout_input& in) {
     if (in.group_status) out.group_display = place(2, bottom - in.group_height, cw, in.group_height);
   }
 
-  int L = 0;
-  if (left_column) {
-    if (automap_in_column)
-      L = in.automap_width + 4;
-    else if (in.group_status)
-      L = kess_default_left_column_width + 4;
-  }
+  int L = left_edge(in);
   if (R <= L) R = L + 1;
   out.left = L;
   out.right = R;
@@ -104,25 +139,16 @@ kess_layout kess_compute_layout(const kess_layout_input& in) {
   out.input_window = place(L, B - IH, TW, IH).rect;
   const int IY = B - IH;
 
-  // Status gauges: one row for hp or experience, two with the enemy's bar
-  // under the hp bar.
   out.status_show_hp = in.hp_bar_on ? 1 : 0;
   out.status_show_experience = in.experience_on ? 1 : 0;
-  int SH;
-  if (in.enemy_hp_bar_on) {
-    out.status_show_enemy = 1;
-    SH = in.hp_bar_on ? 2 * kess_status_bar_height : kess_status_bar_height;
-  } else {
-    out.status_show_enemy = 0;
-    SH = (in.experience_on || in.hp_bar_on) ? kess_status_bar_height : 0;
-  }
+  out.status_show_enemy = in.enemy_hp_bar_on ? 1 : 0;
+  const int SH = status_display_height(in);
   if (SH > 0) out.status_display = place(L, IY - SH, TW, SH);
   const int T = IY - SH;
 
   int CH = 0;
   if (in.logged_in && in.channel_window_on) {
-    CH = int((long long)in.channel_height_percent * T / 100);  // wide: the percentage comes from a file
-    if (CH < 1) CH = 1;
+    CH = channel_height(in.channel_height_percent, T);
     out.channel_window = place(L, 0, TW, CH);
   }
   out.main_display = place(L, CH, TW, T - CH).rect;

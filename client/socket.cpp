@@ -29,7 +29,9 @@ void kess_mw::socket_connect(int port) {
   if (port < 1 || port > 65535) port = connect_port;
   connection.enable_ssl();
   reset_output_selection();
+  // The emptied buttons leave the column now, not at the next resize.
   hint_buttons->disable_cmd_buttons();
+  hint_buttons->resize();
   display_set_default_colors();
   display_write("\n");
   display_write("Connecting to server...\n");

@@ -78,6 +78,11 @@ class kess_mw : public kess_frame {
   // After a layout change: docking, background and layout again.
   void menu_view_change_layout_helper();
   kess_layout_input read_layout_settings();
+  // The least room of the main display: a few lines of text in the current
+  // font. The frame's minimum client size for these settings gives it that
+  // room and the input line its full height.
+  kess_size main_display_min_size();
+  kess_size minimum_client_size(const kess_layout_input& in);
 
   // Tick, timers, closing and focus.
   void OnTimer(wxTimerEvent& event);
@@ -389,6 +394,7 @@ class kess_mw : public kess_frame {
   // Moves the client text queued before the frame existed to its deferred message.
   void take_early_client_text();
   void apply_layout(const kess_layout& layout);
+  void keep_minimum_size(const kess_layout_input& in);
   void select_popup_display(const char* name, int keep_text);
   void handle_event_tag(const char* data);
   void handle_login_tag(const char* data);

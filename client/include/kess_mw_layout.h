@@ -69,3 +69,12 @@ constexpr int kess_status_bar_height = 21;
 constexpr int kess_default_left_column_width = 160;
 
 kess_layout kess_compute_layout(const kess_layout_input& in);
+
+struct kess_size {
+  int width = 0, height = 0;
+};
+
+// The smallest client size at which kess_compute_layout gives the main
+// display at least `main_min` (the panels around it as the settings place
+// them; the input line always gets its full height).
+kess_size kess_layout_min_client_size(const kess_layout_input& in, kess_size main_min);

@@ -157,6 +157,10 @@ class TConfig {
   static int save_xml_system_config(kess_xml_writer& writer);
 };
 
+// Switches an on/off preference to the other value through its setter (the
+// menu items and the keys that toggle a preference).
+inline void toggle_pref(int (*get)(), void (*set)(int)) { set(get() ? 0 : 1); }
+
 // Program-wide values kept in the system settings file.
 constexpr int voting_url_count = 16;
 extern char global_uuid[36];

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frame_ticks.h"
 #include "gui_test.h"
+#include "control_commands.h"
+#include "kess_button.h"
 #include "kess_config_dir.h"
 #include "kess_gui_app.h"
+#include "kess_hint_buttons.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
 #include "kess_test_net.h"
@@ -153,6 +157,35 @@ TEST_F(GameConnection, DisconnectingByHandShowsOneBannerAndReconnectWorks) {
   frame->socket_disconnect("Disconnecting.");
   frame->socket_connect(65536 + 1);  // wrapped, it would be port 1
   EXPECT_TRUE(frame->connection.get_connection_status() & 8) << shown();
+}
+
+// The hint buttons on screen, by label ("" for a button shown empty).
+std::vector<std::string> hint_buttons_on_screen(kess_mw* frame) {
+  std::vector<std::string> labels;
+  for (kess_command_button* b : frame->hint_buttons->buttons)
+    if (b->IsShownOnScreen()) labels.push_back(b->label);
+  return labels;
+}
+
+// Offline the column offers Connect and Quit; typing "connect" empties it at
+// once, with no empty button left on screen until the server fills it.
+TEST_F(GameConnection, ReconnectingLeavesNoEmptyHintButtons) {
+  kess_test::use_new_character_record()->hint_button_enable = 1;
+  kess_test::script s;
+  s.expect("\n").hold();
+  kess_test::script_server server(s, tls_options());
+  frame = kess_test::open_connected_frame(server);
+  ASSERT_NE(frame, nullptr);
+  frame->socket_disconnect("Disconnecting.");
+  kess_test::pump_events(20);
+  ASSERT_EQ(hint_buttons_on_screen(frame), (std::vector<std::string>{"Connect", "Quit"}));
+
+  frame->handle_async_control_command("connect", 1, kess_line_origin::typed);
+  kess_test::pump_events(20);
+  EXPECT_EQ(hint_buttons_on_screen(frame), std::vector<std::string>{});
+  for (int i = 0; i < 3; i++) tick();
+  EXPECT_TRUE(server.wait_received(identification() + identification(), 2000)) << server.received();
+  TConfig::reset_store();
 }
 
 }  // namespace

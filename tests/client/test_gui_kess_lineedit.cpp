@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/clipbrd.h>
+#include <wx/menu.h>
 
 #include <string>
 #include <vector>
@@ -476,6 +477,77 @@ TEST_F(LineEdit, ControlShiftDigitsTogglePanelsAndTheGroupDisplay) {
   const int height = cfg->input_height;
   tap(']', ctrl | shift);
   EXPECT_EQ(cfg->input_height, height + 12);
+}
+
+// The panel keys act as the menu items do: the panel appears or goes and the
+// item's check mark follows, with nothing left stale.
+TEST_F(LineEdit, PanelKeysShowThePanelAndTickItsMenuItem) {
+  frame->login_state = 2;  // the gauges are shown only in the game
+  wxMenuBar& menu = *frame->menu_bar;
+  auto status_shown = [](kess_mw& f) { return f.status_display->IsShownOnScreen(); };
+  // Off, whatever the record held and the panels showed.
+  auto gauges_off = [] {
+    for (void (*set)(int) : {TConfig::SetHpbarEnable, TConfig::SetEnemyHpbarEnable, TConfig::SetExpDisplay}) {
+      set(1);
+      set(0);
+    }
+  };
+  struct row {
+    const char* what;
+    int code, mods;
+    void (*set_off)();
+    int item;
+    bool (*shown)(kess_mw&);
+  } rows[] = {
+      {"Ctrl+P hp bar", 'P', ctrl, gauges_off, 16, status_shown},
+      {"Ctrl+Shift+3 hp bar", '3', ctrl | shift, gauges_off, 16, status_shown},
+      {"Ctrl+Shift+4 enemy hp bar", '4', ctrl | shift, gauges_off, 18, status_shown},
+      {"Ctrl+Shift+5 experience bar", '5', ctrl | shift, gauges_off, 17, status_shown},
+      {"Ctrl+Shift+7 function keys", '7', ctrl | shift,
+       [] {
+         TConfig::SetFkeyButton(1);
+         TConfig::SetFkeyButton(0);
+       },
+       13, [](kess_mw& f) { return f.fkey_manager->buttons[0]->IsShownOnScreen(); }},
+      // Without popups the row shows no button; the text column makes room for it.
+      {"Ctrl+Shift+8 popup buttons", '8', ctrl | shift,
+       [] {
+         TConfig::SetFkeyButton(0);
+         TConfig::SetPopupDisplay(1);
+         TConfig::SetPopupDisplay(0);
+       },
+       10, [](kess_mw& f) { return f.input_window->GetRect().GetBottom() < f.GetClientSize().y - 46; }},
+      {"Ctrl+Shift+9 main scroll bar", '9', ctrl | shift,
+       [] {
+         TConfig::SetMwScrollbar(1);
+         TConfig::SetMwScrollbar(0);
+       },
+       30, [](kess_mw& f) { return f.main_display->scrollbar->IsShownOnScreen(); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.set_off();
+    ASSERT_FALSE(r.shown(*frame));
+    ASSERT_FALSE(menu.IsChecked(r.item));
+    tap(r.code, r.mods);
+    EXPECT_TRUE(r.shown(*frame));
+    EXPECT_TRUE(menu.IsChecked(r.item));
+    tap(r.code, r.mods);
+    EXPECT_FALSE(r.shown(*frame));
+    EXPECT_FALSE(menu.IsChecked(r.item));
+  }
+
+  // The group display: off from horizontal, then vertical (shown again by
+  // the next group list).
+  TConfig::SetGroupStatus(2);
+  frame->display_group("10 20 5 10 30 40 Bob\n1 1 1 1 1 1 Al");
+  ASSERT_TRUE(frame->group_display->IsShownOnScreen());
+  ASSERT_TRUE(menu.IsChecked(20));
+  tap('2', ctrl | shift);
+  EXPECT_FALSE(frame->group_display->IsShownOnScreen());
+  EXPECT_TRUE(menu.IsChecked(19));
+  tap('2', ctrl | shift);
+  EXPECT_TRUE(menu.IsChecked(21));
 }
 
 // The demonstration flash: sixteen frames of 200 ms, then the normal border.

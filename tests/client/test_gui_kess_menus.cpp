@@ -376,7 +376,8 @@ TEST_F(Menus, WindowHeightsStayWithinTheirLimits) {
 }
 
 TEST_F(Menus, InputHeightStopsAtTheLargestTheSettingsKeep) {
-  open_frame(wxSize(984, 1000));
+  // Tall enough for the main display's least room under the tallest line.
+  open_frame(wxSize(984, 1100));
   TConfig::SetInputHeight(792);
   frame->incr_input_window_size();
   EXPECT_EQ(TConfig::GetInputHeight(), 800);

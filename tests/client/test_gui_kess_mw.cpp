@@ -4,7 +4,10 @@
 
 #include <wx/button.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "frame_ticks.h"
@@ -17,6 +20,36 @@
 #include "temp_home.h"
 
 namespace {
+
+// Collects what the process writes to its standard error from construction
+// to text() (the toolkit's warnings and criticals go there).
+class stderr_capture {
+ public:
+  stderr_capture() {
+    std::fflush(stderr);
+    saved = ::dup(2);
+    file = std::tmpfile();
+    if (file) ::dup2(::fileno(file), 2);
+  }
+  ~stderr_capture() { text(); }
+  std::string text() {
+    if (!file) return collected;
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::rewind(file);
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) collected.append(block, n);
+    std::fclose(file);
+    file = nullptr;
+    return collected;
+  }
+
+ private:
+  int saved = -1;
+  std::FILE* file = nullptr;
+  std::string collected;
+};
 
 class MainFrame : public ::testing::Test {
  protected:
@@ -91,6 +124,49 @@ TEST_F(MainFrame, ConstructionSetsGlobalsTimersAndLayout) {
   EXPECT_EQ(frame->main_display->GetRect(), wxRect(l.main_display.x, l.main_display.y, l.main_display.width,
                                                    l.main_display.height));
   EXPECT_EQ(l.width, 900);
+}
+
+// However small the player makes the window, the main display keeps a few
+// lines and the input line its height; no widget is given less room than
+// it needs, from the start on (the toolkit would complain on stderr).
+TEST_F(MainFrame, SmallestWindowKeepsTheTextAndTheInputLine) {
+  stderr_capture errors;
+  kess_test::close_test_frame(frame);
+  kess_test::temp_home home;
+  kess_test::use_new_character_record();  // with the shared fonts
+  connect_port = 1;
+  frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
+  frame->Show();
+  kess_test::pump_events(100);
+
+  int line = 0;
+  frame->main_display->text->get_character_pixel_sizes(nullptr, &line);
+  ASSERT_GT(line, 0);
+  const kess_layout_input settings = frame->read_layout_settings();
+  const kess_size min = frame->minimum_client_size(settings);
+  for (const wxSize asked : {wxSize(60, 60), wxSize(447, 200), wxSize(300, 100), wxSize(2000, 1)}) {
+    SCOPED_TRACE(std::to_string(asked.x) + "x" + std::to_string(asked.y));
+    frame->SetClientSize(asked);
+    kess_test::pump_events(150);
+    const wxSize client = frame->GetClientSize();
+    EXPECT_GE(client.x, min.width);
+    EXPECT_GE(client.y, min.height);
+    EXPECT_GE(frame->main_display->GetSize().y, 4 * line + 4);
+    EXPECT_EQ(frame->input_window->GetSize().y, settings.input_height);
+    EXPECT_TRUE(frame->input_window->IsShownOnScreen());
+    EXPECT_GE(frame->input_window->GetPosition().y,
+              frame->main_display->GetPosition().y + frame->main_display->GetSize().y);
+  }
+
+  // A text view may be shorter than its scroll bar (a popup window, a small
+  // channel window): the bar keeps its own height.
+  auto* view = new kess_ansi_display(frame, wxID_ANY, "short view");
+  view->SetSize(0, 0, 200, 6);
+  kess_test::pump_events(100);
+  view->Destroy();
+  kess_test::pump_events(20);
+  EXPECT_EQ(errors.text().find("Gtk-"), std::string::npos) << errors.text();
+  TConfig::reset_store();
 }
 
 // No TLS start-up has run in this process, so the connect cannot make its TLS

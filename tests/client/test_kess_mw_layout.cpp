@@ -204,4 +204,62 @@ TEST(Layout, StatusDisplayHeights) {
   }
 }
 
+
+// The minimum client size is exact: at it the main display gets its minimum
+// and the input line its full height; a pixel less in either direction and
+// the main display falls short.
+TEST(Layout, MinimumClientSizeKeepsTheMainDisplayAndTheInputLine) {
+  const kess_size main_min{180, 72};
+  struct row {
+    const char* what;
+    std::function<void(kess_layout_input&)> setup;
+  } rows[] = {
+      {"the usual panels", [](kess_layout_input&) {}},
+      {"everything on, logged in with the channel window",
+       [](kess_layout_input& in) {
+         in.fkey_buttons_on = in.popup_buttons_on = in.status_bar_on = 1;
+         in.enemy_hp_bar_on = in.experience_on = 1;
+         in.logged_in = in.channel_window_on = 1;
+       }},
+      {"the largest channel window", [](kess_layout_input& in) {
+         in.logged_in = in.channel_window_on = 1;
+         in.channel_height_percent = 80;
+       }},
+      {"docked automap in the left column",
+       [](kess_layout_input& in) {
+         in.layout = KESS_LAYOUT_LEFT_BOTTOM;
+         in.automap_docked = in.automap_enabled = 1;
+       }},
+      {"group display in the left column",
+       [](kess_layout_input& in) {
+         in.layout = KESS_LAYOUT_LEFT_TOP;
+         in.group_status = 1;
+       }},
+      {"no buttons, no gauges, a tall input line",
+       [](kess_layout_input& in) {
+         in.direction_buttons_on = in.hint_buttons_on = in.hp_bar_on = 0;
+         in.input_height = 800;
+       }},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    kess_layout_input in = base();
+    c.setup(in);
+    const kess_size min = kess_layout_min_client_size(in, main_min);
+    auto layout_at = [&](int w, int h) {
+      kess_layout_input at = in;
+      at.client_width = w;
+      at.client_height = h;
+      return kess_compute_layout(at);
+    };
+    const kess_layout l = layout_at(min.width, min.height);
+    EXPECT_GE(l.main_display.width, main_min.width);
+    EXPECT_GE(l.main_display.height, main_min.height);
+    EXPECT_EQ(l.input_window.height, in.input_height);
+    EXPECT_GE(l.input_window.y, l.main_display.y + l.main_display.height);
+    EXPECT_LT(layout_at(min.width - 1, min.height).main_display.width, main_min.width);
+    EXPECT_LT(layout_at(min.width, min.height - 1).main_display.height, main_min.height);
+  }
+}
+
 }  // namespace
