@@ -141,7 +141,8 @@ TEST_F(GameConnection, FailedConnectsSayWhy) {
     open_frame(port);
     tick();
     connect_address = game_host;
-    EXPECT_NE(shown().find("\n\n" + (r.shown ? r.shown : unknown_host_shown) + "\nTo log in again"), std::string::npos) << shown();
+    const std::string expected = r.shown ? r.shown : unknown_host_shown;
+    EXPECT_NE(shown().find("\n\n" + expected + "\nTo log in again"), std::string::npos) << shown();
     EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
     TearDown();
     frame = nullptr;
