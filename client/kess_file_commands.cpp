@@ -2,6 +2,8 @@
 // saved log, clearing the scrollback, the in-game help requests, the About
 // text and the game's web pages.
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -67,8 +69,23 @@ void kess_mw::menu_file_logfile_save(wxCommandEvent& event) {
   (void)event;
   wxFileDialog dialog(this, "Save Logfile", "", "", "Save as HTML|*.html|Save as Plain Text|*.txt",
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
-  if (dialog.ShowModal() == wxID_OK) save_logfile(dialog.GetPath(), dialog.GetFilterIndex() == 0);
+  if (dialog.ShowModal() == wxID_OK) save_logfile_as(dialog.GetPath(), dialog.GetFilterIndex() == 0);
   main_display->refresh_text();
+}
+
+// The dialog asked about replacing the name as typed; a file that already
+// has the longer name is asked about here.
+int kess_mw::save_logfile_as(const wxString& chosen, int html) {
+  wxFileName name(chosen);
+  if (name.HasName() && !name.HasExt()) {
+    name.SetExt(html ? "html" : "txt");
+    if (name.FileExists()) {
+      wxMessageDialog ask(this, "A file named '" + name.GetFullName() + "' already exists. Do you want to replace it?",
+                          "Save Logfile", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+      if (ask.ShowModal() != wxID_YES) return 0;
+    }
+  }
+  return save_logfile(name.GetFullPath(), html);
 }
 
 // The path is opened in the file system's own encoding, so any folder name

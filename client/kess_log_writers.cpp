@@ -92,12 +92,13 @@ void kess_ansi_display::render_html_to_file(std::FILE* f, std::time_t when) {
   // The default palette's order: white, red, yellow, green, cyan, blue,
   // purple, each dim, normal and bright.
   static const char* const style_lines[21] = {
-      ".dwhite  {color:%06x}\n", ".white   {color:%06x}\n", ".bwhite  {color:%06x}\n", ".dred    {color:%06x}\n",
-      ".red     {color:%06x}\n", ".bred    {color:%06x}\n", ".dyellow {color:%06x}\n", ".yellow  {color:%06x}\n",
-      ".byellow {color:%06x}\n", ".dgreen  {color:%06x}\n", ".green   {color:%06x}\n", ".bgreen  {color:%06x}\n",
-      ".dcyan   {color:%06x}\n", ".cyan    {color:%06x}\n", ".bcyan   {color:%06x}\n", ".dblue   {color:%06x}\n",
-      ".blue    {color:%06x}\n", ".bblue   {color:%06x}\n", ".dpurple {color:%06x}\n", ".purple  {color:%06x}\n",
-      ".bpurple {color:%06x}\n",
+      ".dwhite  {color:#%06x}\n", ".white   {color:#%06x}\n", ".bwhite  {color:#%06x}\n",
+      ".dred    {color:#%06x}\n", ".red     {color:#%06x}\n", ".bred    {color:#%06x}\n",
+      ".dyellow {color:#%06x}\n", ".yellow  {color:#%06x}\n", ".byellow {color:#%06x}\n",
+      ".dgreen  {color:#%06x}\n", ".green   {color:#%06x}\n", ".bgreen  {color:#%06x}\n",
+      ".dcyan   {color:#%06x}\n", ".cyan    {color:#%06x}\n", ".bcyan   {color:#%06x}\n",
+      ".dblue   {color:#%06x}\n", ".blue    {color:#%06x}\n", ".bblue   {color:#%06x}\n",
+      ".dpurple {color:#%06x}\n", ".purple  {color:#%06x}\n", ".bpurple {color:#%06x}\n",
   };
   for (int i = 0; i < 21; i++) std::fprintf(f, style_lines[i], unsigned(ansi_color_default[i]));
   std::fputs("</style>\n</head>\n<body><pre><tt>\n", f);

@@ -1,7 +1,9 @@
 // The game connection: connecting with the identification line, closing with
 // the panels reset, queuing lines for the server and the socket handler that
 // the tick calls to read and write. There is no network thread.
+#include <netdb.h>
 #include <netinet/in.h>
+#include <openssl/x509.h>
 
 #include <cstring>
 
@@ -22,6 +24,45 @@ constexpr int connect_timeout_ms = 5000;
 constexpr int read_block = 10000;
 constexpr int state_connected = 8;
 
+// The line under a failed lookup's message that says why.
+void add_lookup_reason(Buffer& out, int lookup_error) {
+  if (lookup_error == EAI_NONAME || lookup_error == EAI_NODATA || lookup_error == EAI_ADDRFAMILY)
+    out.add_printf("The host name '%s' does not exist.", connect_address);
+  else if (lookup_error == EAI_AGAIN)
+    out.add_printf("The host name '%s' could not be looked up: no name server answered.", connect_address);
+  else
+    out.add_printf("The host name '%s' could not be looked up.", connect_address);
+}
+
+// The line under a failed connect's message that says why.
+void add_connect_reason(Buffer& out, const kess_tcp_socket& connection) {
+  if (connection.certificate_error != X509_V_OK) {
+    out.add_printf("The server's certificate was not accepted: %s.",
+                   X509_verify_cert_error_string(connection.certificate_error));
+    return;
+  }
+  switch (connection.connect_error) {
+    case 0:
+      out.add("The secure connection to the server could not be set up.");
+      break;
+    case KESS_NET_REFUSED:
+      out.add("The server refused the connection.");
+      break;
+    case KESS_NET_TIMEOUT:
+      out.add_printf("The server did not answer within %d seconds.", connect_timeout_ms / 1000);
+      break;
+    case KESS_NET_HOST_DOWN:
+    case KESS_NET_HOST_UNREACHABLE:
+    case KESS_NET_NETWORK_DOWN:
+    case KESS_NET_NETWORK_UNREACHABLE:
+      out.add("The server cannot be reached from this network.");
+      break;
+    default:
+      out.add_printf("The connection failed: %s.",
+                     kess_network_socket::get_error_code_string(connection.connect_error));
+  }
+}
+
 }  // namespace
 
 void kess_mw::socket_connect(int port) {
@@ -38,8 +79,11 @@ void kess_mw::socket_connect(int port) {
 
   sockaddr_in address;
   std::memset(&address, 0, sizeof address);
-  if (!kess_dns_blocking_lookup(connect_address, &address)) {
-    socket_disconnect("Unable to look up address for game server.");
+  int lookup_error = 0;
+  if (!kess_dns_blocking_lookup(connect_address, &address, &lookup_error)) {
+    Buffer reason("Unable to look up address for game server.\n");
+    add_lookup_reason(reason, lookup_error);
+    socket_disconnect(reason.get_text());
     main_display->refresh_text();
     return;
   }
@@ -51,7 +95,9 @@ void kess_mw::socket_connect(int port) {
   // start-up failed) leaves the socket half-open, and it would never come up.
   if (connection.blocking_connect(&address, port, connect_timeout_ms) != 1) {
     connection.disconnect_close();
-    socket_disconnect("Unable to connect to server.");
+    Buffer reason("Unable to connect to server.\n");
+    add_connect_reason(reason, connection);
+    socket_disconnect(reason.get_text());
     main_display->refresh_text();
     return;
   }

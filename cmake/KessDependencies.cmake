@@ -5,6 +5,10 @@ find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+# PortAudio's own sound libraries (its development package brings them): the
+# client sends their messages to its debug log instead of the terminal.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec ogg)
 
 find_program(WX_CONFIG NAMES wx-config REQUIRED)

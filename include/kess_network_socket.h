@@ -98,5 +98,7 @@ class kess_network_socket {
 int kess_dns_is_string_an_ip_address(const char* text);
 // Fills the family and address of *address with the IPv4 address of host
 // (the port and the rest stay as they were); 1 on success, 0 when the name
-// cannot be resolved. A dotted quad never reaches the resolver.
-int kess_dns_blocking_lookup(const char* host, sockaddr_in* address);
+// cannot be resolved. A dotted quad never reaches the resolver. When
+// lookup_error is given it receives the resolver's EAI_* code of a failure
+// (EAI_NONAME for a name without an IPv4 address), else 0.
+int kess_dns_blocking_lookup(const char* host, sockaddr_in* address, int* lookup_error = nullptr);

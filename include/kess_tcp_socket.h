@@ -71,11 +71,22 @@ class kess_tcp_socket {
   int read_error = 0;   // code of the last failed read; 0 for a clean close
   int write_error = 0;  // code of the last failed write or connect step
 
+  // Why the last connect failed, for telling the user (both 0 after a
+  // success). connect_error is the code of the system error that ended it
+  // (refused, time-out, unreachable...), also where that error only showed
+  // in the TLS handshake, which leaves write_error at -21; it is 0 when TLS
+  // itself failed. certificate_error is the certificate check's result
+  // (an OpenSSL X509_V_ERR_* value) when the server's certificate was not
+  // accepted.
+  int connect_error = 0;
+  long certificate_error = 0;
+
  private:
   int ssl_try_connect();
   int ssl_retry_connect();
   int ssl_finish_handshake(long long deadline_ms);
   int fail_and_close(int* error_field, int code);
+  int fail_connect(int code);
   int wait_for_data_transfer(short events, int timeout_ms, int* error_field);
   int setup_peer_identity();
 

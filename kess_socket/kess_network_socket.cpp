@@ -296,7 +296,8 @@ int kess_dns_is_string_an_ip_address(const char* text) {
   return dots == 3 && digits >= 4 && digits <= 12;
 }
 
-int kess_dns_blocking_lookup(const char* host, sockaddr_in* address) {
+int kess_dns_blocking_lookup(const char* host, sockaddr_in* address, int* lookup_error) {
+  if (lookup_error) *lookup_error = 0;
   if (!host || !address) return 0;
   if (kess_dns_is_string_an_ip_address(host)) {
     // Read as the four decimal values the test accepted: "010" is ten, not
@@ -319,7 +320,11 @@ int kess_dns_blocking_lookup(const char* host, sockaddr_in* address) {
   std::memset(&hints, 0, sizeof(hints));
   hints.ai_family = AF_INET;
   addrinfo* result = nullptr;
-  if (::getaddrinfo(host, nullptr, &hints, &result) != 0 || !result) return 0;
+  const int looked_up = ::getaddrinfo(host, nullptr, &hints, &result);
+  if (looked_up != 0 || !result) {
+    if (lookup_error) *lookup_error = looked_up != 0 ? looked_up : EAI_NONAME;
+    return 0;
+  }
   int found = 0;
   for (addrinfo* ai = result; ai && !found; ai = ai->ai_next) {
     if (ai->ai_family == AF_INET && ai->ai_addr) {
@@ -329,5 +334,6 @@ int kess_dns_blocking_lookup(const char* host, sockaddr_in* address) {
     }
   }
   ::freeaddrinfo(result);
+  if (!found && lookup_error) *lookup_error = EAI_NONAME;
   return found;
 }

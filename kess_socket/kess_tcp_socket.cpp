@@ -86,6 +86,12 @@ int kess_tcp_socket::fail_and_close(int* error_field, int code) {
   return -1;
 }
 
+// A connect that the system ended before any TLS was spoken.
+int kess_tcp_socket::fail_connect(int code) {
+  connect_error = code;
+  return fail_and_close(&write_error, code);
+}
+
 void kess_tcp_socket::disconnect_close() {
   state = KESS_TCP_CLOSED;
   socket.close();
@@ -102,6 +108,8 @@ int kess_tcp_socket::start_nonblocking_connect(sockaddr_in* peer, int port) {
     write_error = KESS_NET_IS_CONNECTED;
     return -1;
   }
+  connect_error = 0;
+  certificate_error = X509_V_OK;
   if (!peer) {
     write_error = KESS_NET_BAD_ARGUMENT;
     return KESS_NET_BAD_ARGUMENT;
@@ -113,6 +121,7 @@ int kess_tcp_socket::start_nonblocking_connect(sockaddr_in* peer, int port) {
   if (!socket.open(AF_INET, SOCK_STREAM, 0)) {
     notify("Error in kess_tcp_socket::start_nonblocking_connect(), unable to create new socket?", KESS_NOTIFY_STARTUP);
     write_error = KESS_NET_OUT_OF_DESCRIPTORS;
+    connect_error = KESS_NET_OUT_OF_DESCRIPTORS;
     return -1;
   }
   state = KESS_TCP_CONNECTING;
@@ -129,7 +138,7 @@ int kess_tcp_socket::start_nonblocking_connect(sockaddr_in* peer, int port) {
     write_error = r;
     return 0;
   }
-  fail_and_close(&write_error, r);
+  fail_connect(r);
   return r;
 }
 
@@ -189,7 +198,9 @@ int kess_tcp_socket::ssl_retry_connect() {
     return -1;
   }
   ERR_clear_error();
+  errno = 0;
   int r = SSL_connect(ssl);
+  const int system_error = errno;
   if (r > 0) {
     state = KESS_TCP_CONNECTED;
     return 1;
@@ -203,12 +214,17 @@ int kess_tcp_socket::ssl_retry_connect() {
     if (e == SSL_ERROR_ZERO_RETURN) {
       notify("Controlled ssl close in kess_tcp_socket::ssl_retry_connect(), bailing.", KESS_NOTIFY_PEER);
     } else {
+      // A refusal or reset that arrived after the TCP connect looked
+      // complete shows up here, on the handshake's first write or read.
+      if (e == SSL_ERROR_SYSCALL && system_error != 0)
+        connect_error = kess_network_socket::map_error_number(system_error);
       notify("SSL connect failed in kess_tcp_socket::ssl_retry_connect().", KESS_NOTIFY_PEER);
       notify_ssl_error(e);
     }
   }
   long verify = SSL_get_verify_result(ssl);
   if (verify != X509_V_OK) {
+    certificate_error = verify;
     Buffer msg;
     msg.add_printf("Error in kess_tcp_socket::ssl_retry_connect(), server certificate not accepted: '%s'.",
                    X509_verify_cert_error_string(verify));
@@ -229,10 +245,12 @@ int kess_tcp_socket::ssl_finish_handshake(long long deadline_ms) {
     if (w == 0) {
       notify("Error in kess_tcp_socket::blocking_connect(), TLS handshake timed out.", KESS_NOTIFY_PEER);
       write_error = KESS_NET_TIMEOUT;
+      connect_error = KESS_NET_TIMEOUT;
       return -1;
     }
     if (w < 0 && !kess_network_socket::is_generic_retry_error_code(w)) {
       write_error = w;
+      connect_error = w;
       return -1;
     }
   }
@@ -252,10 +270,10 @@ int kess_tcp_socket::retry_nonblocking_connect() {
   if (w < 0) {
     write_error = w;
     if (kess_network_socket::is_generic_retry_error_code(w)) return 0;
-    return fail_and_close(&write_error, w);
+    return fail_connect(w);
   }
   if (w == 0) return 0;
-  if (w & POLLPRI) return fail_and_close(&write_error, KESS_NET_RESET);
+  if (w & POLLPRI) return fail_connect(KESS_NET_RESET);
   // Writable: the TCP connect is taken as complete.
   return ssl_try_connect();
 }
@@ -273,13 +291,13 @@ int kess_tcp_socket::blocking_connect(sockaddr_in* peer, int port, int timeout_m
   if (state == KESS_TCP_SSL_HANDSHAKE) return ssl_finish_handshake(deadline);
   while (true) {
     int w = kess_network_socket::wait_fd(socket.get_descriptor(), POLLOUT | POLLPRI, time_left(deadline));
-    if (w == 0) return fail_and_close(&write_error, KESS_NET_TIMEOUT);
+    if (w == 0) return fail_connect(KESS_NET_TIMEOUT);
     if (w < 0) {
       write_error = w;
       if (kess_network_socket::is_generic_retry_error_code(w)) continue;
-      return fail_and_close(&write_error, w);
+      return fail_connect(w);
     }
-    if ((w & POLLPRI) || !(w & ready_write)) return fail_and_close(&write_error, KESS_NET_RESET);
+    if ((w & POLLPRI) || !(w & ready_write)) return fail_connect(KESS_NET_RESET);
     break;
   }
   r = ssl_try_connect();

@@ -280,6 +280,10 @@ class kess_mw : public kess_frame {
   // Writes the main display's scrollback to `path` (HTML or plain text) and
   // reports the result on the display; 1 when the whole file was written.
   int save_logfile(const wxString& path, int html);
+  // The save dialog's answer: a name without an extension gets the type's
+  // (".html" or ".txt"), and a file that already has that longer name is
+  // replaced only when the player says so. 1 when the log was saved.
+  int save_logfile_as(const wxString& chosen, int html);
   void menu_view_clear_scrollback(wxCommandEvent& event);
   void menu_help_mud_basic_help(wxCommandEvent& event);
   void menu_help_mud_more_help(wxCommandEvent& event);

@@ -254,14 +254,21 @@ constexpr const char* boot_failed = "Boot failed, unable to get at system config
 
 // ---------------------------------------------------------------- tests
 
-TEST(EmbermoorBinary, BootsOnAFreshHomeAndExitsZeroWhenItsWindowCloses) {
+// A start prints nothing on the terminal: the program's notes, and those of
+// the audio libraries failing to find a sound device, go to the debug log.
+TEST(EmbermoorBinary, BootsOnAFreshHomeQuietlyAndExitsZeroWhenItsWindowCloses) {
   scratch_dir scratch;
   ASSERT_FALSE(scratch.path.empty());
   const std::string home = scratch.make_dir("home");
+  const std::string errors = scratch.path + "/stderr.txt";
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr) << "no X display (the tests run under xvfb-run)";
 
-  program_run run({EMBERMOOR_BINARY, "-l", "2.5"}, home, home);
+  auto capture_stderr = [&errors]() -> int {
+    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return fd >= 0 && ::dup2(fd, 2) == 2 ? 0 : 122;
+  };
+  program_run run({EMBERMOOR_BINARY, "-l", "2.5"}, home, home, {}, capture_stderr);
   const Window w = wait_for_main_window(d, run);
   ASSERT_NE(w, 0u) << "no window titled Embermoor appeared; output:\n" << run.output();
   XWindowAttributes attr;
@@ -277,6 +284,8 @@ TEST(EmbermoorBinary, BootsOnAFreshHomeAndExitsZeroWhenItsWindowCloses) {
   send_delete_window(d, w);
   EXPECT_EQ(run.wait_exit(30000), 0) << run.output();
   XCloseDisplay(d);
+  EXPECT_EQ(run.output(), "");
+  EXPECT_EQ(kess_test::read_file(errors), "");
 
   const std::string text = kess_test::read_file(log);
   const size_t boot = text.find("--------------------------- BOOT START --------------------------\n");
@@ -301,6 +310,7 @@ TEST(EmbermoorBinary, BootsOnAFreshHomeAndExitsZeroWhenItsWindowCloses) {
         << text;
     EXPECT_NE(kess_test::read_file(dir + "/embermoor.cfg").find("<system_audio_enable>0</system_audio_enable>"),
               std::string::npos);
+    EXPECT_NE(text.find("Note in the audio output, ALSA says '"), std::string::npos) << text;
   }
 }
 

@@ -1,8 +1,11 @@
 // The real main frame against the scripted TLS game server on 127.0.0.1:
 // connecting on the first tick, the identification line, what the server
 // sends, and every way the connection ends.
+#include <netdb.h>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,20 +94,63 @@ TEST_F(GameConnection, FirstTickConnectsAndTheNextSendsTheIdentificationLine) {
   EXPECT_EQ(server.received(), identification());
 }
 
-TEST_F(GameConnection, RefusedConnectionIsReported) {
-  open_frame(kess_test::unused_port());
-  tick();
-  EXPECT_NE(shown().find("Unable to connect to server."), std::string::npos) << shown();
-  EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
-}
-
-TEST_F(GameConnection, UntrustedServerIsRefused) {
-  kess_test::script s;
-  s.hold();
-  kess_test::script_server server(s, tls_options(kess_test::test_cert::untrusted_ca));
-  open_frame(server.port());
-  tick();
-  EXPECT_NE(shown().find("Unable to connect to server."), std::string::npos) << shown();
+// Every failed connect keeps its message and says why on the next line.
+TEST_F(GameConnection, FailedConnectsSayWhy) {
+  enum target { closed_port, untrusted, refused_handshake, silent, unknown_host };
+  const struct row {
+    const char* what;
+    target to;
+    const char* shown;
+  } rows[] = {
+      {"closed port", closed_port, "Unable to connect to server.\nThe server refused the connection.\n"},
+      {"untrusted certificate", untrusted,
+       "Unable to connect to server.\nThe server's certificate was not accepted: unable to get local issuer "
+       "certificate.\n"},
+      {"handshake refused", refused_handshake,
+       "Unable to connect to server.\nThe secure connection to the server could not be set up.\n"},
+      {"no answer", silent, "Unable to connect to server.\nThe server did not answer within 5 seconds.\n"},
+      {"unknown host", unknown_host, nullptr},
+  };
+  // A name under .invalid never exists; without a reachable name server the
+  // lookup cannot even say so.
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* found = nullptr;
+  const int lookup = ::getaddrinfo("nowhere.invalid", nullptr, &hints, &found);
+  if (found) ::freeaddrinfo(found);
+  ASSERT_NE(lookup, 0);
+  const std::string unknown_host_shown =
+      std::string("Unable to look up address for game server.\nThe host name 'nowhere.invalid' ") +
+      (lookup == EAI_AGAIN ? "could not be looked up: no name server answered.\n" : "does not exist.\n");
+  const char* const game_host = connect_address;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::unique_ptr<kess_test::script_server> server;
+    std::unique_ptr<kess_test::unanswered_listener> quiet;
+    kess_test::script s;
+    s.hold();
+    int port = kess_test::unused_port();
+    if (r.to == untrusted || r.to == refused_handshake) {
+      kess_test::server_options o = tls_options(r.to == untrusted ? kess_test::test_cert::untrusted_ca
+                                                                  : kess_test::test_cert::good);
+      o.reject_handshake = r.to == refused_handshake;
+      server = std::make_unique<kess_test::script_server>(s, o);
+      port = server->port();
+    } else if (r.to == silent) {
+      quiet = std::make_unique<kess_test::unanswered_listener>();
+      port = quiet->port();
+    } else if (r.to == unknown_host) {
+      connect_address = "nowhere.invalid";
+    }
+    open_frame(port);
+    tick();
+    connect_address = game_host;
+    const std::string expected = r.shown ? r.shown : unknown_host_shown;
+    EXPECT_NE(shown().find("\n\n" + expected + "\nTo log in again"), std::string::npos) << shown();
+    EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
+    TearDown();
+    frame = nullptr;
+  }
 }
 
 TEST_F(GameConnection, EndingsShowTheirReasonOnce) {

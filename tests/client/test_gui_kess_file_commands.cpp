@@ -1,6 +1,8 @@
 // The File, Help and web-page commands on a real frame, and the saved logs
 // written from the main display's render list.
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,13 +89,13 @@ const char html_head[] =
     "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\" >\n"
     "<style type=\"text/css\">\n"
     "body     {background-color:#000000}\n"
-    ".dwhite  {color:606060}\n.white   {color:a0a0a0}\n.bwhite  {color:ffffff}\n"
-    ".dred    {color:550000}\n.red     {color:aa0000}\n.bred    {color:ff5555}\n"
-    ".dyellow {color:774000}\n.yellow  {color:aa8800}\n.byellow {color:ffff55}\n"
-    ".dgreen  {color:005500}\n.green   {color:00aa00}\n.bgreen  {color:55ff55}\n"
-    ".dcyan   {color:008060}\n.cyan    {color:0080aa}\n.bcyan   {color:40ffff}\n"
-    ".dblue   {color:000088}\n.blue    {color:0000cc}\n.bblue   {color:5050ff}\n"
-    ".dpurple {color:550088}\n.purple  {color:aa00cc}\n.bpurple {color:ff40ff}\n"
+    ".dwhite  {color:#606060}\n.white   {color:#a0a0a0}\n.bwhite  {color:#ffffff}\n"
+    ".dred    {color:#550000}\n.red     {color:#aa0000}\n.bred    {color:#ff5555}\n"
+    ".dyellow {color:#774000}\n.yellow  {color:#aa8800}\n.byellow {color:#ffff55}\n"
+    ".dgreen  {color:#005500}\n.green   {color:#00aa00}\n.bgreen  {color:#55ff55}\n"
+    ".dcyan   {color:#008060}\n.cyan    {color:#0080aa}\n.bcyan   {color:#40ffff}\n"
+    ".dblue   {color:#000088}\n.blue    {color:#0000cc}\n.bblue   {color:#5050ff}\n"
+    ".dpurple {color:#550088}\n.purple  {color:#aa00cc}\n.bpurple {color:#ff40ff}\n"
     "</style>\n</head>\n<body><pre><tt>\n";
 const char html_tail[] = "\n</tt></pre></body>\n</html>\n";
 
@@ -152,6 +154,52 @@ TEST_F(FileCommands, SaveReportsOpenAndWriteFailures) {
             std::string::npos)
       << shown();
   EXPECT_EQ(shown().find("saved to file"), std::string::npos);
+}
+
+// The save dialog's answer: a name typed without an extension gets the
+// chosen type's; a file that already has the longer name is replaced only
+// when the player says so (the dialog asked only about the name as typed).
+TEST_F(FileCommands, ANameWithoutAnExtensionGetsTheChosenTypes) {
+  const std::string plain_log = "<a&b> ok\nfaint\nplain\n";
+  const struct {
+    const char* typed;
+    int html;
+    const char* written;
+  } rows[] = {
+      {"log", 1, "log.html"},
+      {"notes", 0, "notes.txt"},
+      {"kept.name", 0, "kept.name"},
+      {"log.txt", 1, "log.txt"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    frame->main_display->clear_scrollback();
+    play_session();
+    EXPECT_EQ(frame->save_logfile_as(wxString::FromUTF8((home.path() + "/" + r.typed).c_str()), r.html), 1);
+    const std::string saved = read_file(home.path() + "/" + r.written);
+    if (r.html)
+      EXPECT_EQ(saved.rfind("<!DOCTYPE HTML", 0), 0u) << saved;
+    else
+      EXPECT_EQ(saved, plain_log);
+    EXPECT_NE(shown().find(" log saved to file '" + home.path() + "/" + r.written + "'.\n\n"), std::string::npos);
+  }
+  EXPECT_EQ(::access((home.path() + "/log").c_str(), F_OK), -1);
+  EXPECT_EQ(::access((home.path() + "/notes").c_str(), F_OK), -1);
+
+  // "notes.txt" exists now: typing "notes" again asks before replacing it.
+  kess_test::write_file(home.path() + "/notes.txt", "keep me");
+  const wxString notes = wxString::FromUTF8((home.path() + "/notes").c_str());
+  frame->main_display->clear_scrollback();
+  play_session();
+  {
+    wxTEST_DIALOG(EXPECT_EQ(frame->save_logfile_as(notes, 0), 0), wxExpectModal<wxMessageDialog>(wxID_NO));
+  }
+  EXPECT_EQ(read_file(home.path() + "/notes.txt"), "keep me");
+  EXPECT_EQ(shown().find("saved to file"), std::string::npos) << shown();
+  {
+    wxTEST_DIALOG(EXPECT_EQ(frame->save_logfile_as(notes, 0), 1), wxExpectModal<wxMessageDialog>(wxID_YES));
+  }
+  EXPECT_EQ(read_file(home.path() + "/notes.txt"), plain_log);
 }
 
 // Offline answers of the File and Help commands (a cleared view shows no

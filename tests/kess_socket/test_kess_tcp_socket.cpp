@@ -153,9 +153,13 @@ TEST(TcpSocket, PeerResetAndRefusedConnects) {
     EXPECT_EQ(refused.write_error, -40);
   }
   EXPECT_EQ(refused.get_descriptor(), -1);
+  // The cause stays known for the user even where the refusal only broke
+  // the handshake.
   client refused_tls(true);
   EXPECT_EQ(refused_tls.connect(port), -1);
   EXPECT_NE(refused_tls.write_error, 0);
+  EXPECT_EQ(refused_tls.connect_error, -40);
+  EXPECT_EQ(refused_tls.certificate_error, 0);
 }
 
 TEST(TcpSocket, ConnectTimeOut) {
@@ -165,6 +169,7 @@ TEST(TcpSocket, ConnectTimeOut) {
   EXPECT_EQ(sock.connect(quiet.port(), 300), -1);
   EXPECT_GE(elapsed_ms(t0), 280);
   EXPECT_EQ(sock.write_error, -41);
+  EXPECT_EQ(sock.connect_error, -41);
   EXPECT_EQ(sock.get_connection_status(), KESS_TCP_CLOSED);
   EXPECT_EQ(sock.get_descriptor(), -1);
 }
@@ -190,6 +195,7 @@ TEST(TcpSocket, HandshakeIsBoundedByTheConnectTimeOut) {
   EXPECT_GE(elapsed_ms(t0), 280);
   EXPECT_LT(elapsed_ms(t0), 2000);
   EXPECT_EQ(sock.write_error, -41);
+  EXPECT_EQ(sock.connect_error, -41);
   EXPECT_EQ(sock.get_connection_status(), KESS_TCP_SSL_HANDSHAKE);
   sock.disconnect_close();
   EXPECT_EQ(sock.get_connection_status(), KESS_TCP_CLOSED);
@@ -202,28 +208,37 @@ TEST(TcpSocket, ServersThatCannotProveTheirNameAreRefused) {
     kess_test::server_options options;
     const char* host;
     const char* logged;
+    long certificate_error;
   } cases[] = {
-      {"untrusted CA", tls_server(kess_test::test_cert::untrusted_ca), "localhost", "unable to get local issuer"},
-      {"wrong host name", tls_server(kess_test::test_cert::wrong_host), "localhost", "hostname mismatch"},
-      {"wrong address", tls_server(kess_test::test_cert::good), "127.0.0.2", "IP address mismatch"},
+      {"untrusted CA", tls_server(kess_test::test_cert::untrusted_ca), "localhost", "unable to get local issuer",
+       X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY},
+      {"wrong host name", tls_server(kess_test::test_cert::wrong_host), "localhost", "hostname mismatch",
+       X509_V_ERR_HOSTNAME_MISMATCH},
+      {"wrong address", tls_server(kess_test::test_cert::good), "127.0.0.2", "IP address mismatch",
+       X509_V_ERR_IP_ADDRESS_MISMATCH},
       {"no name, certificate without the address", tls_server(kess_test::test_cert::wrong_host), nullptr,
-       "IP address mismatch"},
+       "IP address mismatch", X509_V_ERR_IP_ADDRESS_MISMATCH},
       {"handshake rejected", [] {
          kess_test::server_options o = tls_server();
          o.reject_handshake = true;
          return o;
        }(),
-       "localhost", "SSL connect failed in kess_tcp_socket::ssl_retry_connect()."},
+       "localhost", "SSL connect failed in kess_tcp_socket::ssl_retry_connect().", X509_V_OK},
   };
+  // One socket for every case, as the game connection reuses its own: each
+  // connect starts without the causes of the one before.
+  client sock(true);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     kess_test::log_capture log;
     kess_test::script s;
     s.send("secret").close();
     kess_test::script_server server(s, c.options);
-    client sock(true, c.host);
+    sock.set_ssl_host_name(c.host);
     EXPECT_EQ(sock.connect(server.port()), -1);
     EXPECT_EQ(sock.write_error, -21);
+    EXPECT_EQ(sock.connect_error, 0);
+    EXPECT_EQ(sock.certificate_error, c.certificate_error);
     EXPECT_EQ(sock.get_connection_status(), KESS_TCP_SSL_HANDSHAKE);
     EXPECT_TRUE(log.has(c.logged)) << log.text();
     sock.disconnect_close();

@@ -3,6 +3,7 @@
 // failure of the audio library, and the lists under two threads.
 #include "kess_audio.h"
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -221,6 +222,23 @@ TEST(AudioOutput, ThisMachinesAudioLibraryFailsCleanlyOrPlays) {
   }
   kess_test::audio_output output;
   EXPECT_EQ(kess_audio_object::global_audio_enabled, 1);
+}
+
+// Once the real library was started, ALSA's messages reach the debug log
+// escaped, and after the first ones of the run nothing more but one note.
+TEST(AudioOutput, TheAudioLibrariesMessagesGoToTheLogEscapedAndCapped) {
+  kess_test::log_capture log;
+  kess_audio_use_backend(nullptr);
+  if (start_audio() == 1) stop_audio();
+  for (int i = 0; i < 250; i++) snd_lib_error("pcm.c", i, "open", 0, "no card \x1b[31m%d", i);
+  const std::string text = log.text();
+  EXPECT_NE(text.find("Note in the audio output, ALSA says 'pcm.c:0:(open) no card \\x1b[31m0'.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("no card \\x1b[31m249'"), std::string::npos);
+  const std::string note = "further messages of the audio libraries are not logged.\n";
+  ASSERT_NE(text.find(note), std::string::npos);
+  EXPECT_EQ(text.find(note), text.rfind(note));
 }
 
 TEST(AudioMixer, CallbackThreadAndGuiThreadShareTheListsSafely) {
