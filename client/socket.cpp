@@ -3,6 +3,7 @@
 // the tick calls to read and write. There is no network thread.
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "buffer.h"
@@ -21,6 +22,13 @@ namespace {
 constexpr int connect_timeout_ms = 5000;
 constexpr int read_block = 10000;
 constexpr int state_connected = 8;
+// How long one turn of reading may hold the GUI thread before the event
+// loop gets it back (keys, timers with the exit on a signal, painting): a
+// server that never lets the socket drain would otherwise keep it for good.
+// The rest is read on the next turn of the loop (kess_mw::OnIdle), not a
+// tick later. Every turn costs a repaint and an idle pass (some ms), so a
+// shorter turn would cost a flood's throughput more than a few percent.
+constexpr std::chrono::milliseconds read_budget(100);
 
 }  // namespace
 
@@ -74,6 +82,7 @@ void kess_mw::socket_disconnect(const char* reason) {
   connection.disconnect_close();
   // A later tick must not report this connection as lost a second time.
   socket_seen_connected = 0;
+  socket_read_unfinished = 0;
   // Before any popup display is deleted.
   reset_output_selection();
   parser.parse_state = kess_stream_parser::state_text;
@@ -134,19 +143,38 @@ bool kess_mw::socket_handler() {
     return true;
   }
 
-  // Everything the server has sent is handled before anything is written.
-  // The blocks of one tick are one batch: the displays they changed are
-  // refreshed once, after the last of them (nothing is drawn in between).
+  // A turn that stopped on its budget is followed up by the idle pass, which
+  // goes on reading until the socket is drained; meanwhile the tick only
+  // writes, so that it stays short and keys and paints get their turn.
+  if (socket_read_unfinished) {
+    socket_write_queued();
+    return true;
+  }
+  const int read = socket_read_turn();
+  if (read < 0) return true;
+  return socket_write_queued() != 0 || read > 0;
+}
+
+int kess_mw::socket_read_turn() {
+  // What the server has sent is handled before anything is written, for
+  // the read budget at most. The blocks of one turn are one batch: the
+  // displays they changed are refreshed once, after the last of them.
   char buffer[read_block];
   bool batch = false;
+  const auto read_until = std::chrono::steady_clock::now() + read_budget;
+  socket_read_unfinished = 0;
   for (;;) {
+    if (batch && std::chrono::steady_clock::now() >= read_until) {
+      socket_read_unfinished = 1;
+      break;
+    }
     const int got = connection.nonblocking_read(buffer, read_block);
     if (got == 0) break;
     if (got < 0) {
       if (batch) update_all_displays_changed_flag();
       socket_disconnect(connection.read_error == 0 ? "Connection closed by server."
                                                          : "Connection to server lost.");
-      return true;
+      return -1;
     }
     if (!batch) clear_all_displays_changed_flag();
     batch = true;
@@ -154,21 +182,28 @@ bool kess_mw::socket_handler() {
     // A tag handled above may have closed the connection.
     if (!(connection.get_connection_status() & state_connected)) {
       update_all_displays_changed_flag();
-      return true;
+      return -1;
     }
   }
   if (batch) update_all_displays_changed_flag();
+  return batch ? 1 : 0;
+}
 
-  if (socket_write_offset >= 1) {
-    const int wrote = connection.nonblocking_write(socket_write_buffer, socket_write_offset);
-    if (wrote < 0) {
-      socket_disconnect("Connection to server lost.");
-      return true;
-    }
-    socket_queue_consume(wrote);
-    return true;
+int kess_mw::socket_write_queued() {
+  if (socket_write_offset < 1) return 0;
+  const int wrote = connection.nonblocking_write(socket_write_buffer, socket_write_offset);
+  if (wrote < 0) {
+    socket_disconnect("Connection to server lost.");
+    return -1;
   }
-  return batch;
+  socket_queue_consume(wrote);
+  return 1;
+}
+
+void kess_mw::OnIdle(wxIdleEvent& event) {
+  if (!socket_read_unfinished) return;
+  if (socket_read_turn() >= 0) socket_write_queued();
+  if (socket_read_unfinished) event.RequestMore();
 }
 
 void kess_mw::socket_clear_all_queues() {

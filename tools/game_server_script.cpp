@@ -87,6 +87,13 @@ bool parse_line(const std::string& line, kess_test::script* out, std::string* er
     out->reset();
   } else if (command == "hold") {
     out->hold();
+  } else if (command == "flood") {
+    if (!game_server_unescape(rest, &text, error)) return false;
+    if (text.empty()) {
+      *error = "flood needs a text";
+      return false;
+    }
+    out->flood(text);
   } else if (command == "answer") {
     const std::string line = take_word(&rest);
     if (line.empty()) {

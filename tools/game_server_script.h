@@ -13,6 +13,9 @@
 //   answer LINE TEXT               from then on, send TEXT whenever the client sends
 //                                  the line LINE (one word), while holding
 //   hold                           keep the connection open until the client leaves
+//   flood TEXT                     send TEXT over and over until the client leaves,
+//                                  answering its lines as hold does (a server whose
+//                                  stream never lets up)
 //
 // TEXT runs to the end of the line; the escapes \n \r \t \e (ESC) \\ and \xHH
 // give any byte, so telnet bytes and ANSI colour codes can be written.

@@ -102,6 +102,11 @@ script& script::answer(const std::string& line, const std::string& reply) {
   return *this;
 }
 
+script& script::flood(const std::string& bytes) {
+  list.push_back({script_step::flood, bytes, 0, 0, ""});
+  return *this;
+}
+
 // ---------------------------------------------------------------- test PKI
 
 namespace {
@@ -454,16 +459,32 @@ class connection {
     }
   }
 
+  // Answers each complete line of the input that has an answer; false when
+  // the answer could not be written.
+  bool answer_lines() {
+    for (size_t end; (end = input.find('\n', consumed)) != std::string::npos; consumed = end + 1) {
+      std::string line = input.substr(consumed, end - consumed);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      for (const script_step* a : answers)
+        if (a->data == line && !write_all(a->reply.data(), a->reply.size())) return false;
+    }
+    return true;
+  }
+
   // Waits for the peer to close, answering each complete line that has an answer.
   void hold_and_answer() {
-    while (true) {
-      for (size_t end; (end = input.find('\n', consumed)) != std::string::npos; consumed = end + 1) {
-        std::string line = input.substr(consumed, end - consumed);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        for (const script_step* a : answers)
-          if (a->data == line && !write_all(a->reply.data(), a->reply.size())) return;
+    while (answer_lines() && pull(50) >= 0) {
+    }
+  }
+
+  // Writes bytes until the peer closes or the server stops; what the peer
+  // sends is taken (and answered) between the writes.
+  void flood_and_answer(const std::string& bytes) {
+    while (write_all(bytes.data(), bytes.size())) {
+      int got;
+      while ((got = pull(0)) > 0) {
       }
-      if (pull(50) < 0) return;
+      if (got < 0 || !answer_lines()) return;
     }
   }
 
@@ -498,6 +519,9 @@ class connection {
         return true;
       case script_step::answer:
         answers.push_back(&step);
+        return true;
+      case script_step::flood:
+        flood_and_answer(step.data);
         return true;
       case script_step::close:
         if (ssl) {

@@ -49,7 +49,9 @@ struct script_step {
     close_abrupt,  // FIN without a TLS close_notify (same as close for plain TCP)
     reset,         // abort the connection with a TCP RST
     hold,          // wait until the peer closes or the server stops, answering lines (below)
-    answer,        // from now on, a line equal to `data` gets `reply` (while holding)
+    answer,        // from now on, a line equal to `data` gets `reply` (while holding or flooding)
+    flood,         // send `data` again and again until the peer closes or the server stops, reading
+                   // (and answering, as hold does) what the peer sends in between
   };
   kind_t kind;
   std::string data;
@@ -79,6 +81,10 @@ class script {
   // While holding, each line the peer sends that equals `line` (a CR before
   // its LF ignored) is answered with `reply`.
   script& answer(const std::string& line, const std::string& reply);
+  // A stream that never ends: bytes sent over and over (each time in one
+  // write) until the peer closes or the server stops; lines the peer sends
+  // meanwhile are received and answered as while holding.
+  script& flood(const std::string& bytes);
 
   const std::vector<script_step>& steps() const { return list; }
 
