@@ -28,7 +28,7 @@ constexpr int state_connected = 8;
 // The rest is read on the next turn of the loop (kess_mw::OnIdle), not a
 // tick later. Every turn costs a repaint and an idle pass (some ms), so a
 // shorter turn would cost a flood's throughput more than a few percent.
-constexpr std::chrono::milliseconds read_budget(100);
+constexpr std::chrono::milliseconds read_budget(200);
 
 }  // namespace
 
