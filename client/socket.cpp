@@ -1,6 +1,7 @@
 // The game connection: connecting with the identification line, closing with
 // the panels reset, queuing lines for the server and the socket handler that
-// the tick calls to read and write. There is no network thread.
+// the tick calls to read and write. There is no network thread: reading goes
+// in turns of bounded time on the GUI thread, continued in its idle passes.
 #include <netinet/in.h>
 
 #include <chrono>
@@ -65,6 +66,7 @@ void kess_mw::socket_connect(int port) {
 
   parser.parse_state = kess_stream_parser::state_text;
   socket_queue_clear();
+  socket_read_unfinished = 0;
   // Loading the settings makes a provisional identifier; never send an empty one.
   if (!global_uuid[0]) create_default_uuid();
   Buffer line;
@@ -201,7 +203,8 @@ int kess_mw::socket_write_queued() {
 }
 
 void kess_mw::OnIdle(wxIdleEvent& event) {
-  if (!socket_read_unfinished) return;
+  // A frame closed and waiting to be deleted reads nothing more.
+  if (!socket_read_unfinished || IsBeingDeleted()) return;
   if (socket_read_turn() >= 0) socket_write_queued();
   if (socket_read_unfinished) event.RequestMore();
 }

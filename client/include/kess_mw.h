@@ -389,7 +389,8 @@ class kess_mw : public kess_frame {
   // second flag is set once the connection was seen connected.
   int socket_startup_done = 0;
   int socket_seen_connected = 0;
-  // The last turn of the socket handler stopped reading on its time budget.
+  // The last turn of reading stopped on its time budget: the idle pass
+  // reads next, and the tick only writes until the socket is drained.
   int socket_read_unfinished = 0;
   // Consecutive ticks that found a pending trigger line.
   int force_trigger_counter = 0;
