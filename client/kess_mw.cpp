@@ -133,6 +133,7 @@ wxBEGIN_EVENT_TABLE(kess_mw, kess_frame)
   EVT_TIMER(KESS_ID_UPDATE_TIMER, kess_mw::OnTimer)
   EVT_TIMER(KESS_ID_PING_TIMER, kess_mw::PingTimer)
   EVT_TIMER(KESS_ID_SAVE_TIMER, kess_mw::SaveTimer)
+  EVT_IDLE(kess_mw::OnIdle)
   EVT_SIZE(kess_mw::OnResize)
   EVT_SET_FOCUS(kess_mw::OnFocusGot)
   EVT_ACTIVATE(kess_mw::OnActivate)
@@ -216,6 +217,9 @@ kess_mw::kess_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
   resize();
   Refresh();
 
+  // The toolkit offers idle events only to windows that ask for them; the
+  // frame takes them to go on reading a socket its tick did not drain.
+  SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
   mw_constructor_finished = 1;
   update_timer.Start(20);
   ping_timer.Start(15000);

@@ -1,10 +1,12 @@
 // The game connection: connecting with the identification line, closing with
 // the panels reset, queuing lines for the server and the socket handler that
-// the tick calls to read and write. There is no network thread.
+// the tick calls to read and write. There is no network thread: reading goes
+// in turns of bounded time on the GUI thread, continued in its idle passes.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/x509.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "buffer.h"
@@ -23,6 +25,13 @@ namespace {
 constexpr int connect_timeout_ms = 5000;
 constexpr int read_block = 10000;
 constexpr int state_connected = 8;
+// How long one turn of reading may hold the GUI thread before the event
+// loop gets it back (keys, timers with the exit on a signal, painting): a
+// server that never lets the socket drain would otherwise keep it for good.
+// The rest is read on the next turn of the loop (kess_mw::OnIdle), not a
+// tick later. Every turn costs a repaint and an idle pass (some ms), so a
+// shorter turn would cost a flood's throughput more than a few percent.
+constexpr std::chrono::milliseconds read_budget(200);
 
 // The line under a failed lookup's message that says why.
 void add_lookup_reason(Buffer& out, int lookup_error) {
@@ -105,6 +114,7 @@ void kess_mw::socket_connect(int port) {
 
   parser.parse_state = kess_stream_parser::state_text;
   socket_queue_clear();
+  socket_read_unfinished = 0;
   // Loading the settings makes a provisional identifier; never send an empty one.
   if (!global_uuid[0]) create_default_uuid();
   Buffer line;
@@ -122,6 +132,7 @@ void kess_mw::socket_disconnect(const char* reason) {
   connection.disconnect_close();
   // A later tick must not report this connection as lost a second time.
   socket_seen_connected = 0;
+  socket_read_unfinished = 0;
   // Before any popup display is deleted.
   reset_output_selection();
   parser.parse_state = kess_stream_parser::state_text;
@@ -182,19 +193,38 @@ bool kess_mw::socket_handler() {
     return true;
   }
 
-  // Everything the server has sent is handled before anything is written.
-  // The blocks of one tick are one batch: the displays they changed are
-  // refreshed once, after the last of them (nothing is drawn in between).
+  // A turn that stopped on its budget is followed up by the idle pass, which
+  // goes on reading until the socket is drained; meanwhile the tick only
+  // writes, so that it stays short and keys and paints get their turn.
+  if (socket_read_unfinished) {
+    socket_write_queued();
+    return true;
+  }
+  const int read = socket_read_turn();
+  if (read < 0) return true;
+  return socket_write_queued() != 0 || read > 0;
+}
+
+int kess_mw::socket_read_turn() {
+  // What the server has sent is handled before anything is written, for
+  // the read budget at most. The blocks of one turn are one batch: the
+  // displays they changed are refreshed once, after the last of them.
   char buffer[read_block];
   bool batch = false;
+  const auto read_until = std::chrono::steady_clock::now() + read_budget;
+  socket_read_unfinished = 0;
   for (;;) {
+    if (batch && std::chrono::steady_clock::now() >= read_until) {
+      socket_read_unfinished = 1;
+      break;
+    }
     const int got = connection.nonblocking_read(buffer, read_block);
     if (got == 0) break;
     if (got < 0) {
       if (batch) update_all_displays_changed_flag();
       socket_disconnect(connection.read_error == 0 ? "Connection closed by server."
                                                          : "Connection to server lost.");
-      return true;
+      return -1;
     }
     if (!batch) clear_all_displays_changed_flag();
     batch = true;
@@ -202,21 +232,29 @@ bool kess_mw::socket_handler() {
     // A tag handled above may have closed the connection.
     if (!(connection.get_connection_status() & state_connected)) {
       update_all_displays_changed_flag();
-      return true;
+      return -1;
     }
   }
   if (batch) update_all_displays_changed_flag();
+  return batch ? 1 : 0;
+}
 
-  if (socket_write_offset >= 1) {
-    const int wrote = connection.nonblocking_write(socket_write_buffer, socket_write_offset);
-    if (wrote < 0) {
-      socket_disconnect("Connection to server lost.");
-      return true;
-    }
-    socket_queue_consume(wrote);
-    return true;
+int kess_mw::socket_write_queued() {
+  if (socket_write_offset < 1) return 0;
+  const int wrote = connection.nonblocking_write(socket_write_buffer, socket_write_offset);
+  if (wrote < 0) {
+    socket_disconnect("Connection to server lost.");
+    return -1;
   }
-  return batch;
+  socket_queue_consume(wrote);
+  return 1;
+}
+
+void kess_mw::OnIdle(wxIdleEvent& event) {
+  // A frame closed and waiting to be deleted reads nothing more.
+  if (!socket_read_unfinished || IsBeingDeleted()) return;
+  if (socket_read_turn() >= 0) socket_write_queued();
+  if (socket_read_unfinished) event.RequestMore();
 }
 
 void kess_mw::socket_clear_all_queues() {

@@ -103,6 +103,13 @@ bool parse_line(const std::string& line, kess_test::script* out, game_server_are
     out->reset();
   } else if (command == "hold") {
     out->hold();
+  } else if (command == "flood") {
+    if (!game_server_unescape(rest, &text, error)) return false;
+    if (text.empty()) {
+      *error = "flood needs a text";
+      return false;
+    }
+    out->flood(text);
   } else if (command == "answer" || command == "answer_close") {
     std::string line;
     if (!game_server_unescape(take_word(&rest), &line, error)) return false;

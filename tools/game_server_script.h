@@ -16,6 +16,9 @@
 //   answer_close LINE TEXT         the same, then close the connection (a log-off)
 //   hold                           keep the connection open until the client leaves
 //   room, area, enter              a small area to walk in: see game_server_area.h
+//   flood TEXT                     send TEXT over and over until the client leaves,
+//                                  answering its lines as hold does (a server whose
+//                                  stream never lets up)
 //
 // TEXT runs to the end of the line; the escapes \n \r \t \e (ESC) \\ and \xHH
 // give any byte, so telnet bytes and ANSI colour codes can be written.

@@ -210,6 +210,17 @@ class kess_mw : public kess_frame {
   void socket_send_command(const char* text);
   // One tick of the connection; false when it found nothing to do.
   bool socket_handler();
+  // One turn of reading: blocks are read and parsed until the socket has
+  // nothing more or the turn's time budget is spent (then
+  // socket_read_unfinished is set). 1 something was read, 0 nothing, -1
+  // the connection ended (and was reported).
+  int socket_read_turn();
+  // Writes what is queued for the server: 1 a write was made, 0 nothing
+  // queued, -1 the connection ended (and was reported).
+  int socket_write_queued();
+  // The toolkit's idle pass, after the keys, timers and paints that were
+  // waiting: the next turn of reading while the last one was cut short.
+  void OnIdle(wxIdleEvent& event);
   void socket_clear_all_queues();
   static void socket_shutdown();
   static void start_reconnect();
@@ -391,6 +402,9 @@ class kess_mw : public kess_frame {
   // second flag is set once the connection was seen connected.
   int socket_startup_done = 0;
   int socket_seen_connected = 0;
+  // The last turn of reading stopped on its time budget: the idle pass
+  // reads next, and the tick only writes until the socket is drained.
+  int socket_read_unfinished = 0;
   // Consecutive ticks that found a pending trigger line.
   int force_trigger_counter = 0;
 

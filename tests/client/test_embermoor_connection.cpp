@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -312,7 +313,7 @@ class keyboard {
   ~keyboard() {
     if (d) XCloseDisplay(d);
   }
-  // Waits for the main window (by its title) and gives it the focus.
+  // Waits for the main window (its title as given) and gives it the focus.
   bool focus_main_window(int ms, const char* title = "Embermoor") {
     if (!d) return false;
     Window w = 0;
@@ -596,6 +597,54 @@ TEST(EmbermoorConnection, TerminationSignalsSaveTheSettingsAndExitZero) {
   EXPECT_NE(kess_test::read_file(second_file).find("<uuid>" + second_id[1].str() + "</uuid>"), std::string::npos)
       << kess_test::read_file(second_file);
   EXPECT_NE(read_debug_log(first_home.path()).find("kess_mw::shutdown - requested exit"), std::string::npos);
+}
+
+// A server whose stream never lets up leaves the client to its player: the
+// screen follows the stream, a typed line reaches the server and SIGTERM
+// takes the orderly exit with the settings saved. A flood of text, and one
+// of status and group tags that redraw the panels after the log-in.
+TEST(EmbermoorConnection, AnEndlessFloodLeavesTheScreenTypingAndSignalsWorking) {
+  private_x_server x;
+  ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
+  std::string text, tags;
+  for (int i = 0; i < 100; i++) text += "\x1b[32mThe river of words flows on and on.\x1b[0m\r\n";
+  for (int i = 0; i < 60; i++)
+    tags += ";shp;300 400 50 100 10 200;ehp;;sgroup;20 20 10 10 30 30 Bob\n5 20 0 0 5 5 -Rex-;egroup;";
+  const int health = 0x800000;
+  struct flood_case {
+    const char* name;
+    std::string first;  // sent once, before the flood
+    std::string flood;
+    std::function<bool()> drawn;
+    const char* title;
+  } cases[] = {
+      {"text", "", text, [&] { return find_colours(x.name).green_pixels > 10; }, "Embermoor"},
+      {"status and group tags", "Welcome\r\n;slogin;Arwen;elogin;", tags,
+       [&] { return !find_runs(take_screen_shot(x.name), health).empty(); }, "Embermoor - Player Arwen"},
+  };
+  for (const flood_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kess_test::temp_home home;
+    const std::string ca = home.path() + "/game-ca.pem";
+    ASSERT_TRUE(kess_test::write_test_ca_pem(ca));
+    write_settings(home.path(), "");
+    kess_test::script s;
+    s.expect("1.096-mac-rc4\n", 30000).send(c.first).flood(c.flood);
+    auto server = game_server(s);
+    running_client client(home.path(), ca, server->port(), x.name);
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(server->wait_received("1.096-mac-rc4\n", 30000)) << read_debug_log(home.path());
+
+    EXPECT_TRUE(wait_for(c.drawn, 20000)) << "the screen does not follow the stream";
+    keyboard keys(x.name);
+    ASSERT_TRUE(keys.focus_main_window(15000, c.title));
+    keys.type("look\n");
+    EXPECT_TRUE(server->wait_received("look\n", 20000)) << "the typed line did not go out";
+    client.signal(SIGTERM);
+    EXPECT_EQ(client.wait_exit(30000), 0) << read_debug_log(home.path());
+    const std::string settings = kess_test::read_file(home.path() + "/.config/Embermoor/embermoor.cfg");
+    EXPECT_NE(settings.find("<uuid>DFLT"), std::string::npos) << settings;
+  }
 }
 
 TEST(EmbermoorSoundpack, DownloadsThePackInTheBackgroundAndNothingOutsideIt) {

@@ -286,6 +286,28 @@ TEST_F(GameConnection, LoginTagAndAChangedPreferenceReachTheServerAsReports) {
   TConfig::reset_store();
 }
 
+// Once a turn of reading has ended on its time budget, the rest of the
+// stream is read in the toolkit's idle passes, without waiting for ticks
+// (the events are offered as in the client: only to windows that ask).
+TEST_F(GameConnection, AStreamLongerThanATurnIsReadOnInTheIdlePasses) {
+  std::string stream;
+  while (stream.size() < (4u << 20)) stream += "\x1b[32mA long stream of words, read in turns.\x1b[0m\r\n";
+  kess_test::script s;
+  s.expect("\n").send(stream).send(";slogin;Arwen;elogin;").hold();
+  kess_test::script_server server(s, tls_options());
+  struct idle_mode {
+    idle_mode() { wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED); }
+    ~idle_mode() { wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL); }
+  } client_idle_mode;
+  open_frame(server.port());
+  const long long end = kess_test::now_ms() + 30000;
+  while (!frame->socket_read_unfinished && frame->GetTitle() == "Embermoor" && kess_test::now_ms() < end) tick();
+  ASSERT_TRUE(frame->socket_read_unfinished) << "no turn of reading was cut short";
+  EXPECT_TRUE(kess_test::pump_until([&] { return frame->GetTitle() == "Embermoor - Player Arwen"; }, 60000))
+      << std::string(frame->GetTitle().utf8_str());
+  TConfig::reset_store();
+}
+
 // A connected client with nothing arriving has quiet ticks: the toolkit's
 // idle pass after them is dropped. A tick that writes or reads is busy.
 TEST_F(GameConnection, TicksWithNothingToReadOrWriteAreQuiet) {

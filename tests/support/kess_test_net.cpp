@@ -137,6 +137,11 @@ script& script::answer_in(const std::string& place, const std::string& line, con
   return *this;
 }
 
+script& script::flood(const std::string& bytes) {
+  list.push_back(make_step(script_step::flood, bytes, 0, 0, ""));
+  return *this;
+}
+
 // ---------------------------------------------------------------- test PKI
 
 namespace {
@@ -490,27 +495,51 @@ class connection {
     }
   }
 
+  // Answers each complete line of the input that has an answer in the
+  // current place: 0 when every line was taken, 1 when an answer closed the
+  // connection, -1 when an answer could not be written.
+  int answer_lines() {
+    for (size_t end; (end = input.find('\n', consumed)) != std::string::npos; consumed = end + 1) {
+      std::string line = input.substr(consumed, end - consumed);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string next = place;
+      for (const script_step* a : answers) {
+        if (a->data != line || (!a->place.empty() && a->place != place)) continue;
+        if (!write_all(a->reply.data(), a->reply.size())) return -1;
+        if (!a->next.empty()) next = a->next;
+        if (a->closes) {
+          close_orderly();
+          return 1;
+        }
+      }
+      place = next;
+    }
+    return 0;
+  }
+
   // Waits for the peer to close, answering each complete line that has an
   // answer in the current place. True when an answer closed the connection.
   bool hold_and_answer() {
     while (true) {
-      for (size_t end; (end = input.find('\n', consumed)) != std::string::npos; consumed = end + 1) {
-        std::string line = input.substr(consumed, end - consumed);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string next = place;
-        for (const script_step* a : answers) {
-          if (a->data != line || (!a->place.empty() && a->place != place)) continue;
-          if (!write_all(a->reply.data(), a->reply.size())) return false;
-          if (!a->next.empty()) next = a->next;
-          if (a->closes) {
-            close_orderly();
-            return true;
-          }
-        }
-        place = next;
-      }
+      const int answered = answer_lines();
+      if (answered != 0) return answered > 0;
       if (pull(50) < 0) return false;
     }
+  }
+
+  // Writes bytes until the peer closes or the server stops; what the peer
+  // sends is taken (and answered) between the writes. True when an answer
+  // closed the connection.
+  bool flood_and_answer(const std::string& bytes) {
+    while (write_all(bytes.data(), bytes.size())) {
+      int got;
+      while ((got = pull(0)) > 0) {
+      }
+      if (got < 0) return false;
+      const int answered = answer_lines();
+      if (answered != 0) return answered > 0;
+    }
+    return false;
   }
 
   void close_orderly() {
@@ -555,6 +584,9 @@ class connection {
         return true;
       case script_step::enter:
         place = step.data;
+        return true;
+      case script_step::flood:
+        *ended = flood_and_answer(step.data);
         return true;
       case script_step::close:
         *ended = true;

@@ -49,8 +49,10 @@ struct script_step {
     close_abrupt,  // FIN without a TLS close_notify (same as close for plain TCP)
     reset,         // abort the connection with a TCP RST
     hold,          // wait until the peer closes or the server stops, answering lines (below)
-    answer,        // from now on, a line equal to `data` gets `reply` (while holding)
+    answer,        // from now on, a line equal to `data` gets `reply` (while holding or flooding)
     enter,         // the connection is now in the place `data` (for answers bound to a place)
+    flood,         // send `data` again and again until the peer closes or the server stops, reading
+                   // (and answering, as hold does) what the peer sends in between
   };
   kind_t kind = send;
   std::string data;
@@ -94,6 +96,10 @@ class script {
   script& enter(const std::string& place);
   script& answer_in(const std::string& place, const std::string& line, const std::string& reply,
                     const std::string& next = "");
+  // A stream that never ends: bytes sent over and over (each time in one
+  // write) until the peer closes or the server stops; lines the peer sends
+  // meanwhile are received and answered as while holding.
+  script& flood(const std::string& bytes);
 
   const std::vector<script_step>& steps() const { return list; }
 

@@ -53,7 +53,13 @@ TEST(GameServerScript, StepsAndErrors) {
   EXPECT_EQ(steps[steps.size() - 2].kind, kess_test::script_step::expect);
   EXPECT_EQ(steps[steps.size() - 2].data, "hello\n");
 
-  for (const char* bad : {"pause soon\n", "send_split 3,x 10 abc\n", "sing la\n", "send_bytewise abc\n"}) {
+  kess_test::script flood;
+  ASSERT_TRUE(game_server_parse_script("flood a;b\\r\\n\n", &flood, &error)) << error;
+  ASSERT_EQ(flood.steps().size(), 1u);
+  EXPECT_EQ(flood.steps()[0].kind, kess_test::script_step::flood);
+  EXPECT_EQ(flood.steps()[0].data, "a;b\r\n");
+
+  for (const char* bad : {"pause soon\n", "send_split 3,x 10 abc\n", "sing la\n", "send_bytewise abc\n", "flood\n"}) {
     kess_test::script t;
     EXPECT_FALSE(game_server_parse_script(std::string("send ok\n") + bad, &t, &error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
