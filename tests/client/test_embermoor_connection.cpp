@@ -7,9 +7,10 @@
 // around the terminal are drawn from the server's tags, and clicks on their
 // buttons send their lines.
 //
-// The program always dials port 3102; a preloaded library sends that connect
-// to the test server's ephemeral port on 127.0.0.1. The sound-pack test does
-// the same for the web host's port 80.
+// The program dials the build's game host on port 3102; a preloaded library
+// answers its lookup of that host (and of the web host) with 127.0.0.1 and
+// sends the connect to the test server's ephemeral port. The sound-pack test
+// does the same for the web host's port 80.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -89,6 +90,7 @@ class running_client {
     // The preload library comes before the sanitizer runtime.
     env.push_back("ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0");
     env.push_back(std::string("LD_PRELOAD=") + CONNECT_REDIRECT_LIBRARY);
+    env.push_back("KESS_TEST_LOOPBACK_NAMES=" EMBERMOOR_GAME_HOST " " EMBERMOOR_WEB_HOST);
     env.push_back("KESS_TEST_REDIRECT_3102=" + std::to_string(server_port));
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
@@ -552,7 +554,6 @@ TEST(EmbermoorConnection, TerminationSignalsSaveTheSettingsAndExitZero) {
 }
 
 TEST(EmbermoorSoundpack, DownloadsThePackInTheBackgroundAndNothingOutsideIt) {
-  if (std::string(EMBERMOOR_WEB_HOST) != "localhost") GTEST_SKIP() << "the web host is not this machine";
   private_x_server x;
   ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
   kess_test::temp_home home;

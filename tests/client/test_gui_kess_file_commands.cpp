@@ -253,7 +253,7 @@ class ConnectedHelp : public ::testing::Test {
   }
   void TearDown() override {
     if (frame) kess_test::close_test_frame(frame);
-    connect_port = 3102;
+    kess_test::use_built_game_host();
     TConfig::reset_store();
   }
   void choose(int id) {

@@ -22,7 +22,7 @@ class MainFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     // Connects go to a port where nothing listens.
-    connect_port = 1;
+    kess_test::use_test_game_server(1);
     frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
     frame->Show();
     kess_test::pump_events(50);
