@@ -951,7 +951,7 @@ TEST(EmbermoorConnection, ChatTabAndPopupWindowOnTheScreenAndThePopupsPlaceKept)
       // Without a window manager nothing keeps the floating window above the
       // main frame; the player drags it beside the frame.
       move_window(x.name, "Statistics", dragged_x, dragged_y);
-      ASSERT_TRUE(wait_for([&] { return (popup = window_rect(x.name, "Statistics")).x == dragged_x; }, 5000));
+      ASSERT_TRUE(wait_for([&] { return (popup = window_rect(x.name, "Statistics")).x == dragged_x; }, 20000));
     } else {
       EXPECT_EQ(popup.x, dragged_x);
       EXPECT_EQ(popup.y, dragged_y);

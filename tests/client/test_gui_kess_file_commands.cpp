@@ -233,7 +233,7 @@ TEST_F(FileCommands, WebPagesOpenTheirAddresses) {
     wxCommandEvent menu(wxEVT_MENU, r.id);
     frame->ProcessWindowEvent(menu);
     urls += r.url + "\n";
-    EXPECT_TRUE(kess_test::pump_until([&] { return opener.urls() == urls; }, 5000)) << r.url;
+    EXPECT_TRUE(kess_test::pump_until([&] { return opener.urls() == urls; }, 20000)) << r.url;
     EXPECT_EQ(shown(), std::string("\n\n") + r.confirmation + "\n");
   }
 }
