@@ -6,6 +6,7 @@
 #include <wx/clipbrd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "buffer.h"
 #include "kess_debug_log.h"
@@ -119,8 +120,11 @@ void kess_line_edit::handle_line_input() {
   const wxString converted = wx_unicode_destroy(GetValue());
   Buffer text;
   wx_utf8_buffer_print(converted, text);
+  // A longer line is cut to the command line's length.
   char line[kess_command_line_max + 1];
-  std::snprintf(line, sizeof line, "%s", text.get_text());
+  const size_t length = strnlen(text.get_text(), sizeof line - 1);
+  std::memcpy(line, text.get_text(), length);
+  line[length] = 0;
 
   // A hidden line (a password) never stays on the line, selected or not.
   if (main_window && main_window->login_state == 2 && !echo_disabled &&

@@ -12,10 +12,6 @@ function(kess_library name)
   if(EMBERMOOR_POOL_USE_NEW)
     target_compile_definitions(${name} PUBLIC KESS_POOL_USE_NEW=1)
   endif()
-  if(NOT sources)
-    # A folder whose code has not been written yet still gives a linkable target.
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  endif()
 endfunction()
 
 # kess_test_folder(<library> [GUI])

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # tools/fuzz.sh SECONDS [NAME...]
-# Builds every libFuzzer program (clang, ASan and UBSan) in build-fuzz/ and
-# runs each for SECONDS, one core each, up to JOBS (default: the machine's
-# cores) at a time; with names, only those programs. Exits non-zero on any
-# crash, leak, timeout or out-of-memory, and prints the reproducer's path.
+# Builds every libFuzzer program (clang, ASan and UBSan, warnings as errors)
+# in build-fuzz/ and runs each for SECONDS, one core each, up to JOBS
+# (default: the machine's cores) at a time; with names, only those programs.
+# Exits non-zero on any crash, leak, timeout or out-of-memory, and prints the
+# reproducer's path.
 # New inputs a run finds are kept in build-fuzz/fuzz-work/<name>/ for the
 # next run; the committed seeds stay untouched. FUZZ_TIMEOUT (default 10)
 # is the seconds one input may take; raise it on a machine shared with
@@ -29,7 +30,7 @@ fi
 # -O1 with line tables: quick to build, fast enough to run, readable traces.
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-  -DEMBERMOOR_FUZZ=ON -DEMBERMOOR_BUILD_BENCH=OFF \
+  -DEMBERMOOR_FUZZ=ON -DEMBERMOOR_BUILD_BENCH=OFF -DEMBERMOOR_WERROR=ON \
   -DEMBERMOOR_GAME_HOST=localhost -DEMBERMOOR_WEB_HOST=localhost "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_programs >"$build/fuzz-build.log" 2>&1 || {
   tail -n 60 "$build/fuzz-build.log"

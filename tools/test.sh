@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UBSan,
-# runs the whole test suite (GUI tests under a virtual X server), then every
-# fuzz program for FUZZ_SECONDS (default 20; 0 skips them) with tools/fuzz.sh.
+# Installs what is missing, builds everything with AddressSanitizer and UBSan
+# (BUILD_DIR, default build-test/) and once more in Release (RELEASE_BUILD_DIR,
+# default build-release/), the build users make, both with warnings as
+# errors; runs the whole test suite on the first (GUI tests under a virtual X
+# server), then builds every fuzz program with clang and runs each for
+# FUZZ_SECONDS (default 20; 0 skips them) with tools/fuzz.sh. The tests reach
+# their scripted servers whatever game and web hosts the build names, so the
+# trees are configured as a packager's would be.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 build=${BUILD_DIR:-build-test}
+release=${RELEASE_BUILD_DIR:-build-release}
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEMBERMOOR_SANITIZE=ON \
-  -DEMBERMOOR_GAME_HOST=localhost -DEMBERMOOR_WEB_HOST=localhost >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEMBERMOOR_SANITIZE=ON -DEMBERMOOR_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
+cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DEMBERMOOR_WERROR=ON "${launcher[@]}" >/dev/null
+cmake --build "$release" -j "$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" ctest --output-on-failure -j "$jobs" --timeout 600 "$@"

@@ -23,15 +23,31 @@ inline void frame_tick(kess_mw* frame) {
 }
 
 // Ticks the frame and runs events until the server has received bytes that
-// end in `tail`; false after 100 rounds of about 20 ms.
+// end in `tail`; false after 20 s (a loaded machine takes seconds for a TLS
+// handshake under the sanitizers).
 inline bool tick_until_received(kess_mw* frame, script_server& server, const std::string& tail) {
-  for (int i = 0; i < 100; i++) {
+  const long long end = now_ms() + 20000;
+  for (;;) {
     const std::string got = server.received();
     if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) return true;
+    if (now_ms() >= end) return false;
     frame_tick(frame);
     pump_events(20);
   }
-  return false;
+}
+
+// Sends the game connection of the frames made from now on to the test
+// servers on 127.0.0.1 at `port`, whatever game host the build names:
+// "localhost" is the name the test certificates are issued for.
+inline void use_test_game_server(int port) {
+  connect_address = "localhost";
+  connect_port = port;
+}
+
+// The build's game host and port again.
+inline void use_built_game_host() {
+  connect_address = EMBERMOOR_GAME_HOST;
+  connect_port = 3102;
 }
 
 // The options of a game server on 127.0.0.1 speaking TLS.
@@ -70,7 +86,7 @@ inline character_config* use_new_character_record() {
 
 // A shown frame (its timer stopped) that connects to `port` on its first tick.
 inline kess_mw* open_test_frame(int port, wxSize size = wxSize(984, 728)) {
-  connect_port = port;
+  use_test_game_server(port);
   auto* frame = new kess_mw("Embermoor", wxDefaultPosition, size);
   frame->update_timer.Stop();
   frame->Show();
@@ -86,13 +102,13 @@ inline kess_mw* open_connected_frame(script_server& server) {
   return nullptr;
 }
 
-// Disconnects and destroys a test frame, and puts the game port back.
+// Disconnects and destroys a test frame, and puts the game host back.
 inline void close_test_frame(kess_mw* frame) {
   frame->socket_disconnect("test over");
   frame->shutdown_countdown = 0;
   frame->Destroy();
   pump_events(20);
-  connect_port = 3102;
+  use_built_game_host();
 }
 
 }  // namespace kess_test

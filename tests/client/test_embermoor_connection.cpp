@@ -8,9 +8,10 @@
 // around the terminal are drawn from the server's tags, and clicks on their
 // buttons send their lines.
 //
-// The program always dials port 3102; a preloaded library sends that connect
-// to the test server's ephemeral port on 127.0.0.1. The sound-pack test does
-// the same for the web host's port 80.
+// The program dials the build's game host on port 3102; a preloaded library
+// answers its lookup of that host (and of the web host) with 127.0.0.1 and
+// sends the connect to the test server's ephemeral port. The sound-pack test
+// does the same for the web host's port 80.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -91,6 +92,7 @@ class running_client {
     // The preload library comes before the sanitizer runtime.
     env.push_back("ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0");
     env.push_back(std::string("LD_PRELOAD=") + CONNECT_REDIRECT_LIBRARY);
+    env.push_back("KESS_TEST_LOOPBACK_NAMES=" EMBERMOOR_GAME_HOST " " EMBERMOOR_WEB_HOST);
     env.push_back("KESS_TEST_REDIRECT_3102=" + std::to_string(server_port));
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
@@ -313,17 +315,37 @@ class keyboard {
   ~keyboard() {
     if (d) XCloseDisplay(d);
   }
-  // Waits for the main window (its title as given) and gives it the focus.
+  // Waits until the main window (by its title) is shown on the screen, gives it the focus
+  // and waits until the X server has moved the focus there. Key presses sent
+  // after that reach the program after its focus event.
   bool focus_main_window(int ms, const char* title = "Embermoor") {
     if (!d) return false;
     Window w = 0;
-    wait_for([&] { return (w = find_named_window(d, DefaultRootWindow(d), title)) != 0; }, ms);
-    if (!w) return false;
-    // Let the program finish showing the window before it takes the focus.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool shown = wait_for(
+        [&] {
+          XWindowAttributes a;
+          w = find_named_window(d, DefaultRootWindow(d), title);
+          return w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+        },
+        ms);
+    if (!shown) return false;
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XSync(d, False);
-    return true;
+    return wait_for(
+        [&] {
+          Window focused = 0, root = 0, parent = 0, *children = nullptr;
+          int revert = 0;
+          unsigned count = 0;
+          XGetInputFocus(d, &focused, &revert);
+          // The window itself or one inside it.
+          while (focused != w && focused > PointerRoot && XQueryTree(d, focused, &root, &parent, &children, &count)) {
+            if (children) XFree(children);
+            children = nullptr;
+            focused = parent;
+          }
+          return focused == w;
+        },
+        ms);
   }
   void type(const std::string& text) {
     for (char c : text) {
@@ -420,7 +442,7 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
         .send("Hello \x1b[1mworld\x1b[0m\r\n;slogin;Arwen\n;elogin;")
         .expect(report, 30000)
         .send(flood)
-        .send("done\r\n")
+        .send("done\r\n;sevent;tqpong;eevent;")
         .hold();
     auto server = game_server(s);
 
@@ -429,11 +451,13 @@ TEST(EmbermoorConnection, ConnectsWithTheServersCaAndRefusesTheServerWithout) {
     ASSERT_TRUE(server->wait_received(report, 30000)) << server->received() << read_debug_log(home.path());
     EXPECT_TRUE(std::regex_match(server->received(), std::regex("_Tessary DFLT[0-9a-f]{28} 1\\.096-mac-rc4\n" + report)))
         << server->received();
-    // The flood of 78 KB leaves one short note per block read, never the text.
-    EXPECT_TRUE(wait_for([&] { return read_debug_log(home.path()).find("semicolon found?") != std::string::npos; },
-                         15000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The flood of 78 KB leaves one short note per block read, never the
+    // text. The answer to a ping never sent, which the server sends after
+    // the flood, is noted once the whole flood has been read.
+    EXPECT_TRUE(wait_for([&] { return read_debug_log(home.path()).find("pong without a ping") != std::string::npos; },
+                         30000));
     const std::string log = read_debug_log(home.path());
+    EXPECT_NE(log.find("semicolon found?"), std::string::npos);
     EXPECT_EQ(log.find("a stray;x in every line\r\n"), std::string::npos);
     EXPECT_EQ(log.find("Hello"), std::string::npos);
     EXPECT_LT(log.size(), 64u * 1024u) << log.size();
@@ -648,7 +672,6 @@ TEST(EmbermoorConnection, AnEndlessFloodLeavesTheScreenTypingAndSignalsWorking) 
 }
 
 TEST(EmbermoorSoundpack, DownloadsThePackInTheBackgroundAndNothingOutsideIt) {
-  if (std::string(EMBERMOOR_WEB_HOST) != "localhost") GTEST_SKIP() << "the web host is not this machine";
   private_x_server x;
   ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
   kess_test::temp_home home;
@@ -727,10 +750,11 @@ TEST(EmbermoorConnection, TypedLinesReachTheServerAndQuitEndsTheProgram) {
     ASSERT_TRUE(client.started());
     keyboard keys(x.name);
     ASSERT_TRUE(keys.focus_main_window(15000));
-    // Nothing listens on the port: the first connect fails at once.
+    // Nothing listens on the port: the first connect fails at once. It runs
+    // on the program's only GUI thread, so the keys typed from here on are
+    // read once it has failed and the program is offline.
     ASSERT_TRUE(wait_for([&] { return read_debug_log(home.path()).find("dns lookup ok") != std::string::npos; },
                          30000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     keys.type("quit\n");
     EXPECT_EQ(client.wait_exit(30000), 0) << read_debug_log(home.path());
   }
@@ -772,7 +796,7 @@ TEST(EmbermoorAutomap, ShowsTheServersMapAndAClickWalks) {
       .send(";slogin;Arwen\n;elogin;")
       .send(";smap;" + m.text('@') + ";emap;")
       .pause(300)
-      .send(";swalkfail;0;ewalkfail;")
+      .send(";swalkfail;0;ewalkfail;;sevent;tqpong;eevent;")
       .expect("north\n", 60000)
       .send(";smap;" + m.text('A') + ";emap;")
       .hold();
@@ -816,9 +840,24 @@ TEST(EmbermoorAutomap, ShowsTheServersMapAndAClickWalks) {
 
   Display* display = XOpenDisplay(x.name.c_str());
   ASSERT_NE(display, nullptr);
-  // The failed walk's bump has sprung back by now.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const double rest = room_row(display, cx, cy);
+  // The failed walk has been read once the answer to a ping never sent, which
+  // follows it, is noted; its bump has sprung back once the player's room
+  // stays on one row.
+  ASSERT_TRUE(wait_for([&] { return read_debug_log(home.path()).find("pong without a ping") != std::string::npos; },
+                       30000));
+  double rest = -1;
+  auto steady_since = std::chrono::steady_clock::now();
+  EXPECT_TRUE(wait_for(
+      [&] {
+        const double row = room_row(display, cx, cy);
+        const auto now = std::chrono::steady_clock::now();
+        if (row < 0 || std::abs(row - rest) > 0.25) {
+          rest = row;
+          steady_since = now;
+        }
+        return now - steady_since >= std::chrono::milliseconds(400);
+      },
+      20000));
   EXPECT_NEAR(rest, cy, 2);
   XTestFakeMotionEvent(display, -1, cx, cy - 70, 0);
   XSync(display, False);
@@ -874,19 +913,19 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   // The blue button theme: highlighted and plain faces.
   const int lit_face = 0x000050, plain_face = 0x000030;
   const int health = 0x800000, group_health = 0xa00000, noon_sky = 0x55aaff;
-  screen_shot shot;
+  // Every panel drawn, and the screen the same in two pictures in a row.
+  screen_shot shot, before_shot;
   int compass_x = 0, compass_y = 0;
   const bool drawn = wait_for(
       [&] {
+        before_shot = shot;
         shot = take_screen_shot(x.name);
-        return find_first(shot, plain_face, 0, &compass_x, &compass_y) && !find_runs(shot, noon_sky).empty() &&
-               !find_runs(shot, health).empty() && !find_runs(shot, group_health).empty();
+        return shot.pixels == before_shot.pixels && find_first(shot, plain_face, 0, &compass_x, &compass_y) &&
+               !find_runs(shot, noon_sky).empty() && !find_runs(shot, health).empty() &&
+               !find_runs(shot, group_health).empty();
       },
-      20000);
+      30000);
   ASSERT_TRUE(drawn) << read_debug_log(home.path());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  shot = take_screen_shot(x.name);
-  ASSERT_TRUE(find_first(shot, plain_face, 0, &compass_x, &compass_y));
 
   {
     SCOPED_TRACE("status gauge: 300 of 400 fills three quarters between its white ends");
@@ -953,7 +992,9 @@ TEST(EmbermoorPanels, ServerTagsDrawThePanelsAndClicksSendTheirLines) {
   click_at(x.name, fkey_x + 18, fkey_y + 18);
   ASSERT_TRUE(server->wait_received("f01\n", 10000)) << server->received();
   EXPECT_EQ(server->received().substr(before), "north\nlook around\n//quit\nf01\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The click after the "//quit" was read after it: a "//quit" run by the
+  // program would have begun its exit (and said so in the log) by then.
+  EXPECT_EQ(read_debug_log(home.path()).find("system_shutdown_handler"), std::string::npos);
   EXPECT_TRUE(client.running()) << "a server-defined //quit ended the program";
 }
 
@@ -995,7 +1036,7 @@ TEST(EmbermoorConnection, ChatTabAndPopupWindowOnTheScreenAndThePopupsPlaceKept)
     EXPECT_LT(found.green_bottom, main_frame.y + main_frame.height / 3);
     EXPECT_GE(found.green_top, main_frame.y);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The popup was made from the same data as the chat, before it.
     keys.control_digit('1');
     ASSERT_TRUE(server->wait_received("tqlwindow open stats\nscore\n", 15000)) << server->received();
     screen_rect popup;
@@ -1006,7 +1047,7 @@ TEST(EmbermoorConnection, ChatTabAndPopupWindowOnTheScreenAndThePopupsPlaceKept)
       // Without a window manager nothing keeps the floating window above the
       // main frame; the player drags it beside the frame.
       move_window(x.name, "Statistics", dragged_x, dragged_y);
-      ASSERT_TRUE(wait_for([&] { return (popup = window_rect(x.name, "Statistics")).x == dragged_x; }, 5000));
+      ASSERT_TRUE(wait_for([&] { return (popup = window_rect(x.name, "Statistics")).x == dragged_x; }, 20000));
     } else {
       EXPECT_EQ(popup.x, dragged_x);
       EXPECT_EQ(popup.y, dragged_y);

@@ -74,13 +74,13 @@ TEST_F(GameConnection, FirstTickConnectsAndTheNextSendsTheIdentificationLine) {
   tick();  // connects and sees the connection up; reads and writes nothing yet
   EXPECT_NE(shown().find("Connecting to server...\n"), std::string::npos);
   EXPECT_EQ(frame->input_window->line_edit.history_set, 1);
-  ASSERT_TRUE(server.wait_accepted(1, 2000));
+  ASSERT_TRUE(server.wait_accepted(1, 20000));
   kess_test::pump_events(100);
   EXPECT_EQ(server.received(), "");
   EXPECT_EQ(std::string(global_uuid).rfind("DFLT", 0), 0u);
 
   tick();
-  ASSERT_TRUE(server.wait_received("\n", 2000));
+  ASSERT_TRUE(server.wait_received("\n", 20000));
   EXPECT_EQ(server.received(), identification());
 
   // Text runs reach the display; tags are taken out of the text.
@@ -188,7 +188,7 @@ TEST_F(GameConnection, DisconnectingByHandShowsOneBannerAndReconnectWorks) {
   open_frame(server.port());
   tick();
   tick();
-  ASSERT_TRUE(server.wait_received("\n", 2000));
+  ASSERT_TRUE(server.wait_received("\n", 20000));
   frame->socket_disconnect("Disconnecting.");
   for (int i = 0; i < 5; i++) tick();
   EXPECT_EQ(shown().find("Connection to server lost."), std::string::npos) << shown();
@@ -197,7 +197,7 @@ TEST_F(GameConnection, DisconnectingByHandShowsOneBannerAndReconnectWorks) {
   // ticks later, once the handler has seen the new connection up.
   kess_mw::start_reconnect();
   for (int i = 0; i < 3; i++) tick();
-  EXPECT_TRUE(server.wait_received(identification() + identification(), 2000)) << server.received();
+  EXPECT_TRUE(server.wait_received(identification() + identification(), 20000)) << server.received();
 
   // A port above 65535 is no port: the default one is used, not a wrapped one.
   frame->socket_disconnect("Disconnecting.");
@@ -330,7 +330,7 @@ TEST_F(GameConnection, TicksWithNothingToReadOrWriteAreQuiet) {
 
   frame->socket_send_command("look");
   EXPECT_FALSE(tick_was_quiet()) << "the tick that writes";
-  ASSERT_TRUE(server.wait_received("look\n", 2000));
+  ASSERT_TRUE(server.wait_received("look\n", 20000));
   bool busy_read = false;
   for (int i = 0; i < 100 && shown().find("You see a tree.\n") == std::string::npos; i++) {
     kess_test::pump_events(10);

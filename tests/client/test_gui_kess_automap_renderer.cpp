@@ -7,6 +7,7 @@
 
 #include "automap_message.h"
 #include "bitmap_pixel.h"
+#include "frame_ticks.h"
 #include "character_config.h"
 #include "gui_test.h"
 #include "kess_automap_renderer.h"
@@ -29,7 +30,7 @@ class AutomapRenderer : public ::testing::Test {
   void SetUp() override {
     if (!global_font) kess_create_shared_fonts();
     TConfig::Instance()->current_char_cfg = &record;
-    connect_port = 1;
+    kess_test::use_test_game_server(1);
     frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
     frame->update_timer.Stop();
     frame->login_state = 2;
@@ -42,7 +43,7 @@ class AutomapRenderer : public ::testing::Test {
     frame->Destroy();
     kess_test::pump_events(20);
     TConfig::Instance()->current_char_cfg = nullptr;
-    connect_port = 3102;
+    kess_test::use_built_game_host();
   }
   void show(const std::string& text) { renderer->parse_socket_data(text.c_str(), static_cast<int>(text.size())); }
   kess_color map_pixel(int x, int y) {

@@ -39,7 +39,7 @@ class ExitDialogs : public ::testing::Test {
   }
   void TearDown() override {
     if (frame) kess_test::close_test_frame(frame);
-    connect_port = 3102;
+    kess_test::use_built_game_host();
     TConfig::reset_store();
   }
   void tick() { kess_test::frame_tick(frame); }

@@ -88,7 +88,7 @@ TEST_F(EmbeddedWindow, PaintDrawsTheBackBufferOnlyWhenShown) {
   w->SetSize(0, 0, 20, 10);
   w->repaint();
   w->Update();
-  EXPECT_TRUE(kess_test::pump_until([&] { return w->paints > 0; }, 3000));
+  EXPECT_TRUE(kess_test::pump_until([&] { return w->paints > 0; }, 20000));
   w->Hide();
   const int before = w->paints;
   w->repaint();

@@ -281,7 +281,7 @@ TEST_F(FileCommands, WebPagesOpenTheirAddresses) {
     wxCommandEvent menu(wxEVT_MENU, r.id);
     frame->ProcessWindowEvent(menu);
     urls += r.url + "\n";
-    EXPECT_TRUE(kess_test::pump_until([&] { return opener.urls() == urls; }, 5000)) << r.url;
+    EXPECT_TRUE(kess_test::pump_until([&] { return opener.urls() == urls; }, 20000)) << r.url;
     EXPECT_EQ(shown(), std::string("\n\n") + r.confirmation + "\n");
   }
 }
@@ -301,7 +301,7 @@ class ConnectedHelp : public ::testing::Test {
   }
   void TearDown() override {
     if (frame) kess_test::close_test_frame(frame);
-    connect_port = 3102;
+    kess_test::use_built_game_host();
     TConfig::reset_store();
   }
   void choose(int id) {

@@ -55,7 +55,7 @@ class MainFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     // Connects go to a port where nothing listens.
-    connect_port = 1;
+    kess_test::use_test_game_server(1);
     frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
     frame->Show();
     kess_test::pump_events(50);
@@ -117,7 +117,7 @@ TEST_F(MainFrame, ConstructionSetsGlobalsTimersAndLayout) {
 
   // The panels sit where the layout arithmetic puts them.
   frame->SetClientSize(900, 650);
-  kess_test::pump_until([&] { return frame->last_client_width == 900; }, 2000);
+  kess_test::pump_until([&] { return frame->last_client_width == 900; }, 20000);
   const kess_layout l = kess_compute_layout(frame->read_layout_settings());
   EXPECT_EQ(frame->input_window->GetRect(), wxRect(l.input_window.x, l.input_window.y, l.input_window.width,
                                                    l.input_window.height));
@@ -309,7 +309,7 @@ TEST_F(MainFrame, FocusHandOver) {
   force_transfer_focus = 0;
   EXPECT_EQ(transfer_focus_main(frame->hint_buttons->buttons[0]), 1);
   EXPECT_EQ(force_transfer_focus, 1);
-  kess_test::pump_until([] { return force_transfer_focus == 0; }, 2000);
+  kess_test::pump_until([] { return force_transfer_focus == 0; }, 20000);
   EXPECT_EQ(force_transfer_focus, 0);
 
   // A window inside a floating frame keeps the focus.

@@ -244,7 +244,7 @@ TEST_F(Background, LogoClickOpensTheMainWebPageOnce) {
   TConfig::SetLayout(2);
   frame->Refresh();
   // The real paint places the logo.
-  ASSERT_TRUE(kess_test::pump_until([&] { return frame->logo_rect.width > 0; }, 5000));
+  ASSERT_TRUE(kess_test::pump_until([&] { return frame->logo_rect.width > 0; }, 20000));
   const auto r = frame->logo_rect;
   const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
   frame->main_display->clear_scrollback();
@@ -269,7 +269,7 @@ TEST_F(Background, LogoClickOpensTheMainWebPageOnce) {
   tick();
   tick();
   const std::string url = "http://" EMBERMOOR_WEB_HOST "/?tq\n";
-  EXPECT_TRUE(kess_test::pump_until([&] { return opener.urls() == url; }, 5000)) << opener.urls();
+  EXPECT_TRUE(kess_test::pump_until([&] { return opener.urls() == url; }, 20000)) << opener.urls();
   kess_test::pump_events(100);
   EXPECT_EQ(opener.urls(), url);
   const std::string shown = frame->main_display->text->get_all_text();

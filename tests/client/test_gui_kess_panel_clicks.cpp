@@ -25,7 +25,7 @@ class PanelClicks : public ::testing::Test {
     frame = kess_test::open_test_frame(server.port());
     tick();
     tick();
-    ASSERT_TRUE(server.wait_received("\n", 2000));
+    ASSERT_TRUE(server.wait_received("\n", 20000));
     sent_before = server.received();
   }
   void TearDown() override {
@@ -79,7 +79,7 @@ TEST_F(PanelClicks, DisabledButtonsSendNothing) {
   click(frame->direction_buttons->buttons[1]);
   frame->login_state = 2;
   click(frame->fkey_manager->buttons[2]);
-  EXPECT_TRUE(server.wait_received(sent_before + "north\nf03\n", 2000)) << server.received();
+  EXPECT_TRUE(server.wait_received(sent_before + "north\nf03\n", 20000)) << server.received();
 }
 
 }  // namespace

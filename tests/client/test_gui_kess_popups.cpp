@@ -45,7 +45,7 @@ class Popups : public ::testing::Test {
     frame = kess_test::open_test_frame(server.port());
     tick();
     tick();
-    ASSERT_TRUE(server.wait_received("\n", 2000));
+    ASSERT_TRUE(server.wait_received("\n", 20000));
     tag("login", "Arwen");
     tick();
     ASSERT_TRUE(kess_test::pump_until(
@@ -113,7 +113,7 @@ TEST_F(Popups, LifeCycleFromCreationToASavedPlace) {
   EXPECT_STREQ(b->window->refresh_command, "score");
 
   click(b);
-  EXPECT_TRUE(server.wait_received(sent_before + "tqlwindow open stats\nscore\n", 2000)) << server.received();
+  EXPECT_TRUE(server.wait_received(sent_before + "tqlwindow open stats\nscore\n", 20000)) << server.received();
   EXPECT_TRUE(b->window->IsShown());
   EXPECT_EQ(b->button_state, 1);
   wxMenu* m = popups_menu();
@@ -138,7 +138,7 @@ TEST_F(Popups, LifeCycleFromCreationToASavedPlace) {
   b->window->GetEventHandler()->ProcessEvent(close);
   tick();
   tick();
-  EXPECT_TRUE(server.wait_received(before_close + "tqlwindow close stats\n", 2000)) << server.received();
+  EXPECT_TRUE(server.wait_received(before_close + "tqlwindow close stats\n", 20000)) << server.received();
   EXPECT_FALSE(b->window->IsShown());
   EXPECT_EQ(b->button_state, 0);
   EXPECT_FALSE(m->FindItem(94)->IsChecked());
@@ -189,7 +189,7 @@ TEST_F(Popups, ServerDefinedLinesReachTheServerUnchangedAndRunNothing) {
   EXPECT_FALSE(b->IsShown());
   menu(94);
   tick();
-  EXPECT_TRUE(server.wait_received(sent_before + "tqlwindow open //quit\n//quit\n", 2000)) << server.received();
+  EXPECT_TRUE(server.wait_received(sent_before + "tqlwindow open //quit\n//quit\n", 20000)) << server.received();
   EXPECT_EQ(frame->shutdown_countdown, 0);
   EXPECT_TRUE(frame->connection.get_connection_status() & 8);
   EXPECT_TRUE(b->window->IsShown());

@@ -12,7 +12,7 @@ TEST(GuiHarness, TimerFiresInsideTestProcess) {
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ticks++; });
   timer.Start(10);
-  EXPECT_TRUE(kess_test::pump_until([&] { return ticks >= 3; }, 5000));
+  EXPECT_TRUE(kess_test::pump_until([&] { return ticks >= 3; }, 20000));
   timer.Stop();
   frame->Destroy();
   kess_test::pump_events(20);

@@ -5,6 +5,8 @@
 
 #include <wx/menu.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "character_config.h"
@@ -15,6 +17,7 @@
 #include "kess_mw.h"
 #include "kess_string.h"
 #include "kess_themes.h"
+#include "kess_xml.h"
 #include "tconfig.h"
 #include "temp_home.h"
 
@@ -33,6 +36,21 @@ class Prefs : public ::testing::Test {
     TConfig::reset_store();
   }
   bool checked(int id) { return frame->menu_bar->IsChecked(id); }
+  // The current record as its settings file holds it.
+  std::string saved_record() {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out) return "";
+    {
+      kess_xml_file_writer writer(out);
+      record->save_config_xml(writer);
+    }
+    std::fclose(out);
+    std::string saved(text, size);
+    std::free(text);
+    return saved;
+  }
   void check(int id, bool on) { frame->menu_bar->Check(id, on); }
 
   kess_test::temp_home home;
@@ -40,6 +58,9 @@ class Prefs : public ::testing::Test {
   kess_mw* frame = nullptr;
 };
 
+// Each value differs from the record's default, and each reaches the
+// character's settings file under its element: a setter that stored nothing
+// fails, also where no menu item shows the value.
 TEST_F(Prefs, SettersStoreTickAndMarkTheReport) {
   struct row {
     const char* what;
@@ -48,37 +69,42 @@ TEST_F(Prefs, SettersStoreTickAndMarkTheReport) {
     int value;
     int item;  // 0: none
     bool dirty;
+    const char* element;
   } rows[] = {
-      {"keypad walking", TConfig::SetKeypadWalking, TConfig::GetKeypadWalking, 1, 29, false},
-      {"url hotlinking", TConfig::SetUrlHotlinking, TConfig::GetUrlHotlinking, 0, 32, false},
-      {"compact mode", TConfig::SetCompactMode, TConfig::GetCompactMode, 1, 33, false},
-      {"pushthrough", TConfig::SetCommandPushthrough, TConfig::GetCommandPushthrough, 1, 26, false},
-      {"local echo", TConfig::SetLocalEcho, TConfig::GetLocalEcho, 0, 28, false},
-      {"separator", TConfig::SetCommandSeparator, TConfig::GetCommandSeparator, 1, 27, true},
-      {"tooltips", TConfig::SetButtonTooltips, TConfig::GetButtonTooltips, 0, 0, false},
-      {"direction buttons", TConfig::SetDirectionButton, TConfig::GetDirectionButton, 1, 12, true},
-      {"hint buttons", TConfig::SetHintButton, TConfig::GetHintButton, 0, 11, true},
-      {"fkey buttons", TConfig::SetFkeyButton, TConfig::GetFkeyButton, 1, 13, true},
-      {"sky bar", TConfig::SetSkyBar, TConfig::GetSkyBar, 0, 15, true},
-      {"exp display", TConfig::SetExpDisplay, TConfig::GetExpDisplay, 0, 17, true},
-      {"hp bar", TConfig::SetHpbarEnable, TConfig::GetHpbarEnable, 0, 16, true},
-      {"enemy hp bar", TConfig::SetEnemyHpbarEnable, TConfig::GetEnemyHpbarEnable, 0, 18, true},
-      {"popup buttons", TConfig::SetPopupDisplay, TConfig::GetPopupDisplay, 0, 10, true},
-      {"main scrollbar", TConfig::SetMwScrollbar, TConfig::GetMwScrollbar, 0, 30, false},
-      {"locking scrollback", TConfig::SetLockingScrollback, TConfig::GetLockingScrollback, 0, 31, false},
-      {"inverted bars", TConfig::SetGroupStatusInvertedBars, TConfig::UseGroupStatusInvertedBars, 1, 22, false},
-      {"font colours", TConfig::SetFontColors, TConfig::GetFontColors, 2, 0, true},
-      {"automap docked", TConfig::SetAutomapDocked, TConfig::GetAutomapDocked, 0, 0, true},
-      {"automap enable", TConfig::SetAutomapEnable, TConfig::GetAutomapEnable, 0, 0, true},
-      {"automap size", TConfig::SetAutomapSize, TConfig::GetAutomapSize, 400, 0, false},
-      {"input height", TConfig::SetInputHeight, TConfig::GetInputHeight, 3, 0, false},
-      {"channel height", TConfig::SetChannelHeight, TConfig::GetChannelHeight, 77, 0, false},
-      {"channel dupe", TConfig::SetChannelDupe, TConfig::GetChannelDupe, 1, 0, true},
-      {"colour flash", TConfig::SetColorFlash, TConfig::GetColorFlash, 0, 25, true},
-      {"channel window", TConfig::SetChannelWindow, TConfig::GetChannelWindow, 1, 0, true},
+      {"keypad walking", TConfig::SetKeypadWalking, TConfig::GetKeypadWalking, 0, 29, false, "keypad_walking"},
+      {"url hotlinking", TConfig::SetUrlHotlinking, TConfig::GetUrlHotlinking, 0, 32, false, "url_hotlinking"},
+      {"compact mode", TConfig::SetCompactMode, TConfig::GetCompactMode, 1, 33, false, "compact_mode"},
+      {"pushthrough", TConfig::SetCommandPushthrough, TConfig::GetCommandPushthrough, 1, 26, false, "cmd_pushthrough"},
+      {"local echo", TConfig::SetLocalEcho, TConfig::GetLocalEcho, 0, 28, false, "local_echo"},
+      {"separator", TConfig::SetCommandSeparator, TConfig::GetCommandSeparator, 0, 27, true, "cmd_separator"},
+      {"tooltips", TConfig::SetButtonTooltips, TConfig::GetButtonTooltips, 1, 0, false, "button_tooltips"},
+      {"direction buttons", TConfig::SetDirectionButton, TConfig::GetDirectionButton, 1, 12, true,
+       "direction_button_enable"},
+      {"hint buttons", TConfig::SetHintButton, TConfig::GetHintButton, 0, 11, true, "hint_button_enable"},
+      {"fkey buttons", TConfig::SetFkeyButton, TConfig::GetFkeyButton, 1, 13, true, "fkey_button_display"},
+      {"sky bar", TConfig::SetSkyBar, TConfig::GetSkyBar, 0, 15, true, "sky_bar"},
+      {"exp display", TConfig::SetExpDisplay, TConfig::GetExpDisplay, 0, 17, true, "exp_display"},
+      {"hp bar", TConfig::SetHpbarEnable, TConfig::GetHpbarEnable, 0, 16, true, "hpbar_enable"},
+      {"enemy hp bar", TConfig::SetEnemyHpbarEnable, TConfig::GetEnemyHpbarEnable, 0, 18, true, "enemy_hpbar_enable"},
+      {"popup buttons", TConfig::SetPopupDisplay, TConfig::GetPopupDisplay, 0, 10, true, "popup_display"},
+      {"main scrollbar", TConfig::SetMwScrollbar, TConfig::GetMwScrollbar, 0, 30, false, "mw_scrollbar_enable"},
+      {"locking scrollback", TConfig::SetLockingScrollback, TConfig::GetLockingScrollback, 1, 31, false,
+       "locking_scrollback_enable"},
+      {"inverted bars", TConfig::SetGroupStatusInvertedBars, TConfig::UseGroupStatusInvertedBars, 0, 22, false,
+       "group_status_inverted_bars"},
+      {"font colours", TConfig::SetFontColors, TConfig::GetFontColors, 2, 0, true, "font_colors_setting"},
+      {"automap docked", TConfig::SetAutomapDocked, TConfig::GetAutomapDocked, 0, 0, true, "automap_docked"},
+      {"automap enable", TConfig::SetAutomapEnable, TConfig::GetAutomapEnable, 0, 0, true, "automap_display"},
+      {"automap size", TConfig::SetAutomapSize, TConfig::GetAutomapSize, 400, 0, false, "automap_size"},
+      {"input height", TConfig::SetInputHeight, TConfig::GetInputHeight, 3, 0, false, "input_height"},
+      {"channel height", TConfig::SetChannelHeight, TConfig::GetChannelHeight, 77, 0, false, "channel_window_height"},
+      {"channel dupe", TConfig::SetChannelDupe, TConfig::GetChannelDupe, 0, 0, true, "channel_window_dupe"},
+      {"colour flash", TConfig::SetColorFlash, TConfig::GetColorFlash, 0, 25, true, "colorflash_enable"},
+      {"channel window", TConfig::SetChannelWindow, TConfig::GetChannelWindow, 1, 0, true, "channel_window_enable"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
+    ASSERT_NE(r.get(), r.value) << "the row must change the value";
     if (r.item) check(r.item, r.value == 0);
     frame->prefs_dirty = 0;
     r.set(r.value);
@@ -87,6 +113,11 @@ TEST_F(Prefs, SettersStoreTickAndMarkTheReport) {
       EXPECT_EQ(checked(r.item), r.value != 0);
     }
     EXPECT_EQ(frame->prefs_dirty, r.dirty ? 1 : 0);
+  }
+  const std::string saved = saved_record();
+  for (const row& r : rows) {
+    const std::string element = std::string("<") + r.element + ">" + std::to_string(r.value) + "</" + r.element + ">";
+    EXPECT_NE(saved.find(element), std::string::npos) << r.what << ": " << element << "\n" << saved;
   }
   // Without a current record the getters answer 0 and the setters do nothing.
   TConfig::Instance()->current_char_cfg = nullptr;

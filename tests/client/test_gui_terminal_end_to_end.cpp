@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_font.h"
 #include "kess_mw.h"
@@ -76,7 +77,7 @@ TEST(TerminalEndToEnd, ServerColoursShowOnScreenWhereTheWordsAre) {
   kess_test::server_options options;
   options.tls = true;
   kess_test::script_server server(s, options);
-  connect_port = server.port();
+  kess_test::use_test_game_server(server.port());
 
   if (!global_font) kess_create_shared_fonts();  // as the boot does before the frame
   kess_mw* frame = new kess_mw("Embermoor", wxDefaultPosition, wxSize(984, 728));
@@ -117,7 +118,7 @@ TEST(TerminalEndToEnd, ServerColoursShowOnScreenWhereTheWordsAre) {
   frame->socket_disconnect("test over");
   frame->Destroy();
   kess_test::pump_events(20);
-  connect_port = 3102;
+  kess_test::use_built_game_host();
 }
 
 }  // namespace

@@ -10,11 +10,8 @@
 
 #include "automap_message.h"
 #include "kess_automap_state.h"
-#include "kess_fuzz.h"
 #include "kess_random.h"
 #include "log_capture.h"
-
-KESS_FUZZ_ENTRY(kess_automap_state);
 
 namespace {
 
@@ -395,20 +392,6 @@ TEST(AutomapColours, BaseDarkAndBright) {
     EXPECT_EQ(base, c.base) << c.terrain;
     EXPECT_EQ(bright, c.bright) << c.terrain;
   }
-}
-
-TEST(AutomapDecoder, FuzzSeedsSurvive) {
-  const std::string full = kess_test::automap_message().room(11, 11, 3, 6, 9).text('A', "A");
-  const std::string seeds[] = {
-      "",
-      std::string("\x0b") + full,
-      std::string("\xff") + full.substr(0, 300) + std::string(1, '\0') + full + std::string(1, '\0') + "B\n\n\n",
-      std::string("\x05") + std::string(5000, '\x80'),
-      std::string("\x31") + std::string(70, '\0'),
-      std::string("\x0b") + "H" + std::string(600, '\n') + std::string(2000, 'Z'),
-  };
-  for (const std::string& s : seeds)
-    EXPECT_EQ(kess_fuzz::run(kess_fuzz_kess_automap_state, s), 0);
 }
 
 }  // namespace

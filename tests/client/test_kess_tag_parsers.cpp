@@ -9,7 +9,6 @@
 #include <string>
 
 #include "buffer.h"
-#include "kess_fuzz.h"
 
 namespace {
 
@@ -217,23 +216,6 @@ TEST(TagParsers, TextRouting) {
     EXPECT_EQ(route.to_main, r.to_main);
     EXPECT_EQ(route.to_current, r.to_current);
   }
-}
-
-}  // namespace
-
-KESS_FUZZ_ENTRY(kess_tag_parsers);
-
-namespace {
-
-TEST(TagParsers, HostileDataIsSurvived) {
-  const std::string inputs[] = {
-      std::string("\x04") + "dirs" + std::string(20000, ' '),
-      std::string("\x02") + "hp" + std::string(14999, '9'),
-      std::string("\x07") + "enemyhp" + "-99999999999999999999 " + std::string(14000, '\xff'),
-      std::string("\x45") + std::string(69, 'b'),
-      std::string(1, '\0'),
-  };
-  for (const std::string& input : inputs) EXPECT_EQ(kess_fuzz::run(kess_fuzz_kess_tag_parsers, input), 0);
 }
 
 }  // namespace

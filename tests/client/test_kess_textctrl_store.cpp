@@ -15,7 +15,7 @@ struct Store : kess_textctrl_store {
   explicit Store(int width) {
     int widths[256] = {};
     for (int c = 32; c < 127; c++) widths[c] = 1;
-    widths['W'] = 12;
+    widths[int('W')] = 12;
     set_character_widths(widths);
     set_line_height(10);
     set_view_size(width, 100);

@@ -25,9 +25,9 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// Polls until the file exists (at most about five seconds).
+// Polls until the file exists (at most about thirty seconds).
 bool wait_for_file(const std::string& path) {
-  for (int i = 0; i < 500 && !exists(path); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && !exists(path); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return exists(path);
 }
 
@@ -160,7 +160,7 @@ TEST(Launcher, ForkExecRunsDetachedAndReportsExecFailureFromTheChild) {
   // Not a program: the caller still gets 1; the child logs and ends.
   write_file("garbage", "\x01\x02 not a program");
   EXPECT_EQ(kess_fork_exec("garbage", argv), 1);
-  for (int i = 0; i < 500 && !log.has("exec failed"); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && !log.has("exec failed"); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(log.has("Error in kess_fork_exec(), exec failed.  Return code 0, error code 8. Filename: garbage\n"))
       << log.text();
 

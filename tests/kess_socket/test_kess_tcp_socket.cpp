@@ -257,12 +257,17 @@ TEST(TcpSocket, ServerIdentityByNameOrAddress) {
   }
 }
 
+// The TLS context is made once per process: a fresh one, trusting only the
+// second CA, is made in a test process of its own (with its own server).
 TEST(TcpSocket, TrustingAnotherCaThroughCertFileMakesItsServerReachable) {
+  if (kess_test::test_process_role() != "trusts the other CA") {
+    EXPECT_EQ(kess_test::wait_test_process(kess_test::start_test_process("trusts the other CA"), 120000), 0);
+    return;
+  }
   kess_test::script s;
   s.send("trusted").close();
   kess_test::script_server server(s, tls_server(kess_test::test_cert::untrusted_ca));
-  // A fresh context in a child process, trusting only the second CA.
-  int rc = kess_test::run_in_child([&] {
+  const int rc = [&] {
     char path[] = "/tmp/kess-other-ca-XXXXXX";
     int fd = ::mkstemp(path);
     std::string pem = kess_test::untrusted_ca_pem();
@@ -275,8 +280,9 @@ TEST(TcpSocket, TrustingAnotherCaThroughCertFileMakesItsServerReachable) {
     client sock(true);
     if (sock.connect(server.port()) != 1) return 4;
     return sock.read_to_end() == "trusted" ? 0 : 5;
-  });
-  EXPECT_EQ(rc, 0);
+  }();
+  std::fflush(nullptr);
+  ::_exit(rc);
 }
 
 TEST(TcpSocket, NonblockingConnectIsPolledToTheEnd) {

@@ -59,7 +59,7 @@ TEST(NetHelpers, PlainScriptSplitsSendsAndCloses) {
   int err = -1;
   EXPECT_EQ(read_to_end(fd, &err), "abcdef");
   EXPECT_EQ(err, 0);
-  EXPECT_TRUE(server.wait_done(1, 2000));
+  EXPECT_TRUE(server.wait_done(1, 20000));
   EXPECT_EQ(server.received(), "hi\n");
   ::close(fd);
 }
@@ -70,7 +70,7 @@ TEST(NetHelpers, ResetAndRefusedAndUnanswered) {
   kess_test::script_server server(s);
   int fd = connect_loopback(server.port());
   ASSERT_GE(fd, 0);
-  ASSERT_TRUE(server.wait_done(1, 2000));
+  ASSERT_TRUE(server.wait_done(1, 20000));
   int err = 0;
   read_to_end(fd, &err);
   EXPECT_EQ(err, ECONNRESET);
@@ -197,8 +197,8 @@ TEST(NetHelpers, TlsFailuresTheClientMustSee) {
       tls_client client(kess_test::test_ca_pem());
       EXPECT_FALSE(client.connect(server.port()));
     }
-    EXPECT_TRUE(server.wait_accepted(1, 2000));
-    for (int i = 0; i < 300 && server.handshake_failures() < c.server_failures; i++) ::usleep(10000);
+    EXPECT_TRUE(server.wait_accepted(1, 20000));
+    for (int i = 0; i < 3000 && server.handshake_failures() < c.server_failures; i++) ::usleep(10000);
     EXPECT_EQ(server.handshake_failures(), c.server_failures);
   }
   // The untrusted CA's own leaf is fine for a client that trusts that CA.

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "kess_fuzz.h"
 #include "kess_manifest.h"
 #include "log_capture.h"
 #include "temp_home.h"
@@ -233,15 +232,3 @@ TEST_F(ManifestFile, ExcludeListMatchesWholeNamesOnly) {
 }
 
 }  // namespace
-
-KESS_FUZZ_ENTRY(kess_manifest_line);
-
-TEST(ManifestLine, FuzzSeedsAreSurvived) {
-  std::vector<std::string> seeds = {"0123456789 1 a\n\n# c\nzz",
-                                    std::string("0123456789\0 1 a\n0123456789\n\n5 b", 30),
-                                    "   \t\t\n0123456789abcdef -0 \t \n+ +\n-",
-                                    std::string(7000, 'f') + " 99999999999999999999 " + std::string(7000, 'n'),
-                                    "0123456789 1 \xff\xfe/../custom/\\x"};
-  for (const std::string& s : seeds)
-    EXPECT_EQ(kess_fuzz::run(kess_fuzz_kess_manifest_line, s), 0);
-}

@@ -78,15 +78,23 @@ TEST_F(RemoteManifest, RefusesIncompleteMissingOrMalformedLists) {
     http_reply reply;
     std::string logged;
   };
+  // Replies made by a function, not braced in place: GCC 12 at -O2 and above
+  // takes the members of a braced reply in this table for uninitialised.
+  auto reply = [](const std::string& body, http_reply::framing_t framing = http_reply::length) {
+    http_reply r;
+    r.body = body;
+    r.framing = framing;
+    return r;
+  };
   const std::vector<row> rows = {
       {"connection drops mid-body", truncated, ""},
       {"chunked body without its last chunk", chunked_cut, ""},
-      {"complete body holding half a stream", {cut}, "compressed data ended early"},
-      {"half a stream without length", {cut, http_reply::until_close}, "compressed data ended early"},
+      {"complete body holding half a stream", reply(cut), "compressed data ended early"},
+      {"half a stream without length", reply(cut, http_reply::until_close), "compressed data ended early"},
       {"404", not_found, ""},
-      {"not compressed", {three_lines + "\n"}, "ZLip inflate failed?"},
-      {"malformed first line", {gzip_text("xyz 1 a\n" + three_lines)}, "bad or missing hash field"},
-      {"malformed last line without LF", {gzip_text(three_lines + "\n" + h + " 5")}, "missing file name"},
+      {"not compressed", reply(three_lines + "\n"), "ZLip inflate failed?"},
+      {"malformed first line", reply(gzip_text("xyz 1 a\n" + three_lines)), "bad or missing hash field"},
+      {"malformed last line without LF", reply(gzip_text(three_lines + "\n" + h + " 5")), "missing file name"},
   };
   for (const row& r : rows) {
     web.put(list_path, r.reply);

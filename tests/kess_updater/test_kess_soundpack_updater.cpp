@@ -1,10 +1,11 @@
 // Updater passes and the updater thread over a real configuration directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -97,52 +98,69 @@ TEST_F(SoundpackUpdater, FailuresWaitTenMinutes) {
   EXPECT_EQ(read_file(pack + "door.ogg"), "door");
 }
 
+// The other client holding the lock is a test process of its own: its lock
+// file comes through KESS_TEST_LOCK; it says 'y' (or 'n') on descriptor 4
+// once it holds the lock and keeps it until descriptor 3 reaches its end.
 TEST_F(SoundpackUpdater, ALockHeldByAnotherProcessMakesThePassWait) {
-  ASSERT_EQ(kess_recursive_mkdir(pack.c_str(), 0700, nullptr), 1);
-  int to_child[2], from_child[2];
-  ASSERT_EQ(::pipe(to_child), 0);
-  ASSERT_EQ(::pipe(from_child), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const char held = kess_try_get_file_lock((pack + "download.lck").c_str()) >= 0 ? 'y' : 'n';
-    (void)!::write(from_child[1], &held, 1);
-    char go;
-    (void)!::read(to_child[0], &go, 1);
-    ::_exit(0);
+  if (kess_test::test_process_role() == "lock holder") {
+    const char* path = std::getenv("KESS_TEST_LOCK");
+    const char held = path && kess_try_get_file_lock(path) >= 0 ? 'y' : 'n';
+    char end;
+    ::_exit(::write(4, &held, 1) == 1 && ::read(3, &end, 1) >= 0 ? 0 : 1);
   }
+  ASSERT_EQ(kess_recursive_mkdir(pack.c_str(), 0700, nullptr), 1);
+  int to_holder[2], from_holder[2];
+  ASSERT_EQ(::pipe2(to_holder, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(from_holder, O_CLOEXEC), 0);
+  const pid_t holder =
+      kess_test::start_test_process("lock holder", {"KESS_TEST_LOCK=" + pack + "download.lck"}, to_holder[0], from_holder[1]);
+  ASSERT_GT(holder, 0);
+  ::close(to_holder[0]);
+  ::close(from_holder[1]);
   char held = 0;
-  ASSERT_EQ(::read(from_child[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
-  {
+  EXPECT_EQ(::read(from_holder[0], &held, 1), 1);
+  EXPECT_EQ(held, 'y');
+  if (held == 'y') {
     kess_test::log_capture log(2);
     EXPECT_EQ(soundpack_update_pass(cfg.c_str()), soundpack_retry_wait_ms);
     EXPECT_TRUE(log.has("Soundpack update already in progress, doing nothing.\n")) << log.text();
     EXPECT_TRUE(site.web.requests().empty());
   }
-  ASSERT_EQ(::write(to_child[1], "g", 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
+  ::close(to_holder[1]);
+  EXPECT_EQ(kess_test::wait_test_process(holder, 60000), 0);
+  ::close(from_holder[0]);
   EXPECT_EQ(soundpack_update_pass(cfg.c_str()), soundpack_success_wait_ms);
   EXPECT_EQ(read_file(pack + "door.ogg"), "door");
 }
 
+// The thread never ends, so it runs in a test process of its own, against
+// that process's own site and HOME: it reports through its exit code whether
+// both files arrived (0), or which step failed.
 TEST_F(SoundpackUpdater, TheThreadInstallsThePackSoonAfterItStarts) {
-  // The thread never ends, so it runs in a child process of its own.
-  const int result = kess_test::run_in_child([this] {
-    if (!kess_client_set_up_config_directory("Embermoor")) return 2;
-    const std::string pack = std::string(kess_client_get_config_directory_path()) + "/soundpack/";
-    if (!kess_soundpack_start_updater_thread()) return 3;
-    // The files arrive one after the other: wait for both.
-    for (int i = 0; i < 300; i++) {
-      if (read_file(pack + "door.ogg") == "door" && read_file(pack + "music/theme one.ogg") == "theme") return 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (kess_test::test_process_role() == "updater thread") {
+    int result = 1;
+    if (!kess_client_set_up_config_directory("Embermoor")) {
+      result = 2;
+    } else if (!kess_soundpack_start_updater_thread()) {
+      result = 3;
+    } else {
+      // The files arrive one after the other, 3 s after the start: wait for
+      // both, as long as a loaded machine may take.
+      const std::string installed = std::string(kess_client_get_config_directory_path()) + "/soundpack/";
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (std::chrono::steady_clock::now() < end) {
+        if (read_file(installed + "door.ogg") == "door" && read_file(installed + "music/theme one.ogg") == "theme") {
+          result = 0;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
     }
-    return 1;
-  });
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(read_file(home.path() + "/.config/Embermoor/soundpack/music/theme one.ogg"), "theme");
+    // The thread still runs: end here, without tearing anything down under it.
+    kess_test::remove_tree(home.path());
+    ::_exit(result);
+  }
+  EXPECT_EQ(kess_test::wait_test_process(kess_test::start_test_process("updater thread"), 120000), 0);
 }
 
 }  // namespace

@@ -99,7 +99,9 @@ TEST(KessBitmap, CopiesNeverSharePixels) {
   EXPECT_EQ(pixel(copy, 1, 1), kess_BLUE);
   EXPECT_EQ(assigned.GetHeight(), 3);
   EXPECT_EQ(pixel(assigned, 1, 1), kess_BLUE);
-  assigned = assigned;
+  // Assigned to itself (through a second name) it keeps its pixels.
+  const kess_bitmap& same = assigned;
+  assigned = same;
   EXPECT_EQ(pixel(assigned, 2, 2), kess_BLUE);
 }
 

@@ -17,10 +17,13 @@ struct loop_counts {
   int idle_passes = 0;
 };
 
-// Runs the toolkit's real event loop for `milliseconds` with a 20 ms timer
-// whose handler is a tick, quiet or not, and counts the application's idle
-// passes.
-loop_counts run_ticks(bool quiet, int milliseconds) {
+constexpr int ticks_to_run = 20;
+
+// Runs the toolkit's real event loop with a 20 ms timer whose handler is a
+// tick, quiet or not, until `ticks_to_run` ticks have run (or 30 s have
+// passed, on a machine too loaded to run them), and counts the
+// application's idle passes.
+loop_counts run_ticks(bool quiet) {
   loop_counts counts;
   wxEventLoop loop;
   wxTimer tick, end;
@@ -28,6 +31,10 @@ loop_counts run_ticks(bool quiet, int milliseconds) {
     kess_gui_app::tick_begins();
     counts.ticks++;
     if (quiet) kess_gui_app::note_quiet_tick();
+    if (counts.ticks == ticks_to_run) {
+      tick.Stop();
+      loop.Exit();
+    }
   });
   end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     tick.Stop();
@@ -39,7 +46,7 @@ loop_counts run_ticks(bool quiet, int milliseconds) {
   };
   wxTheApp->Bind(wxEVT_IDLE, count_idle);
   tick.Start(20);
-  end.StartOnce(milliseconds);
+  end.StartOnce(30000);
   loop.Run();
   wxTheApp->Unbind(wxEVT_IDLE, count_idle);
   return counts;
@@ -57,12 +64,12 @@ struct quiet_ticks_filter {
 // the marks stay in use.
 TEST(QuietTicks, TheToolkitsIdlePassFollowsOnlyTicksThatDidSomething) {
   quiet_ticks_filter filter;
-  const loop_counts busy = run_ticks(false, 400);
-  ASSERT_GE(busy.ticks, 8);
+  const loop_counts busy = run_ticks(false);
+  ASSERT_EQ(busy.ticks, ticks_to_run);
   EXPECT_GE(busy.idle_passes, busy.ticks / 2) << busy.ticks << " ticks";
 
-  const loop_counts quiet = run_ticks(true, 400);
-  ASSERT_GE(quiet.ticks, 8);
+  const loop_counts quiet = run_ticks(true);
+  ASSERT_EQ(quiet.ticks, ticks_to_run);
   EXPECT_TRUE(kess_gui_app::quiet_ticks_in_use()) << "the toolkit did not ask for an idle pass after its timer";
   EXPECT_LE(quiet.idle_passes, 2) << quiet.ticks << " ticks";
 }

@@ -54,12 +54,18 @@ class gui_environment : public ::testing::Environment {
   void SetUp() override {
     // A busy X server can refuse a connection for a moment; without a display
     // the run fails outright rather than reporting its tests as skipped.
-    if (!wait_for_display(10000)) {
+    Display* held = wait_for_display(10000);
+    if (!held) {
       std::fprintf(stderr, "cannot connect to the X display '%s'\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
       std::_Exit(1);
     }
+    // The first connection stays open until the toolkit has its own: an X
+    // server started without -noreset (plain xvfb-run) resets when its last
+    // client leaves, and refuses the connections made while it does.
     wxApp::SetInstance(new test_app);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    const bool started = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+    XCloseDisplay(held);
+    if (!started) {
       std::fprintf(stderr, "cannot start the GUI toolkit\n");
       std::_Exit(1);
     }
@@ -73,14 +79,12 @@ class gui_environment : public ::testing::Environment {
     wxEntryCleanup();
   }
 
-  static bool wait_for_display(int milliseconds) {
+  // A connection to the display, or null when none came within the time.
+  static Display* wait_for_display(int milliseconds) {
     const long long end = now_ms() + milliseconds;
     for (;;) {
-      if (Display* d = XOpenDisplay(nullptr)) {
-        XCloseDisplay(d);
-        return true;
-      }
-      if (now_ms() >= end) return false;
+      if (Display* d = XOpenDisplay(nullptr)) return d;
+      if (now_ms() >= end) return nullptr;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }

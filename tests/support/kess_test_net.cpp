@@ -205,12 +205,22 @@ issued make_cert(const char* common_name, const issued* issuer, const char* alt_
   return out;
 }
 
+// The good leaf's names: "localhost", 127.0.0.1 and the build's game host,
+// so that the real program, whose lookup of that host a test sends to
+// 127.0.0.1, accepts the test server as its game server.
+std::string good_alt_names() {
+  const std::string names = "DNS:localhost,IP:127.0.0.1", game_host = KESS_TEST_GAME_HOST;
+  if (game_host.empty()) return names;
+  const bool address = game_host.find_first_not_of("0123456789.") == std::string::npos;
+  return names + (address ? ",IP:" : ",DNS:") + game_host;
+}
+
 const test_pki& pki() {
   static const test_pki made = [] {
     test_pki p;
     p.ca = make_cert("Embermoor Test CA", nullptr, nullptr);
     p.other_ca = make_cert("Embermoor Untrusted CA", nullptr, nullptr);
-    p.good = make_cert("localhost", &p.ca, "DNS:localhost,IP:127.0.0.1");
+    p.good = make_cert("localhost", &p.ca, good_alt_names().c_str());
     p.wrong_host = make_cert("wrong.host.invalid", &p.ca, "DNS:wrong.host.invalid");
     p.untrusted = make_cert("localhost", &p.other_ca, "DNS:localhost,IP:127.0.0.1");
     return p;

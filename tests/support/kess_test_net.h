@@ -22,7 +22,8 @@
 // Clients trust the test CA through OpenSSL's SSL_CERT_FILE: call
 // trust_test_ca() before the TLS context is created (it writes the CA to a
 // file and sets the variable). The leaf certificates are valid for the host
-// name "localhost" and the address 127.0.0.1, except test_cert::wrong_host
+// name "localhost" and the address 127.0.0.1 (the good one also for the
+// build's game host, EMBERMOOR_GAME_HOST), except test_cert::wrong_host
 // (issued for "wrong.host.invalid" by the same CA) and test_cert::untrusted_ca
 // (a "localhost"/127.0.0.1 leaf from a second CA that nothing trusts).
 //
@@ -108,7 +109,7 @@ class script {
 };
 
 enum class test_cert {
-  good,          // "localhost" and 127.0.0.1, from the test CA
+  good,          // "localhost", 127.0.0.1 and the build's game host, from the test CA
   wrong_host,    // "wrong.host.invalid", from the test CA
   untrusted_ca,  // "localhost" and 127.0.0.1, from a CA nobody trusts
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -214,7 +215,23 @@ TEST(AudioOutput, ThisMachinesAudioLibraryFailsCleanlyOrPlays) {
   kess_test::log_capture log;
   kess_audio_use_backend(nullptr);
   if (start_audio() == 1) {
-    stop_audio();  // a machine with a sound device
+    // A machine with a sound device: the stream's callbacks run the mixer,
+    // which plays a short sound to its end.
+    auto waited = [](auto done) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return done();
+    };
+    EXPECT_TRUE(waited([] { return kess_audio_object::global_audio_starting == 0; })) << "no callback ran";
+    new kess_audio_noise_tick;
+    EXPECT_TRUE(waited([] {
+      kess_audio_object::play_mutex.lock();
+      const bool none = kess_audio_object::global_audio_play_list == nullptr;
+      kess_audio_object::play_mutex.unlock();
+      return none;
+    })) << "the sound never ended";
+    stop_audio();
+    EXPECT_EQ(kess_audio_object::global_audio_enabled, 0);
   } else {
     EXPECT_TRUE(log.has("Error in start_audio_internal()")) << log.text();
     EXPECT_EQ(kess_audio_object::global_audio_enabled, 0);
