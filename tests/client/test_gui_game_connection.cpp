@@ -122,7 +122,6 @@ TEST_F(GameConnection, FailedConnectsSayWhy) {
   const std::string unknown_host_shown =
       std::string("Unable to look up address for game server.\nThe host name 'nowhere.invalid' ") +
       (lookup == EAI_AGAIN ? "could not be looked up: no name server answered.\n" : "does not exist.\n");
-  const char* const game_host = connect_address;
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     std::unique_ptr<kess_test::script_server> server;
@@ -139,12 +138,11 @@ TEST_F(GameConnection, FailedConnectsSayWhy) {
     } else if (r.to == silent) {
       quiet = std::make_unique<kess_test::unanswered_listener>();
       port = quiet->port();
-    } else if (r.to == unknown_host) {
-      connect_address = "nowhere.invalid";
     }
     open_frame(port);
+    // Closing the frame points the connection back at the build's host.
+    if (r.to == unknown_host) connect_address = "nowhere.invalid";
     tick();
-    connect_address = game_host;
     const std::string expected = r.shown ? r.shown : unknown_host_shown;
     EXPECT_NE(shown().find("\n\n" + expected + "\nTo log in again"), std::string::npos) << shown();
     EXPECT_EQ(frame->input_window->line_edit.history_set, 0);
