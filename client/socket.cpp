@@ -25,13 +25,6 @@ namespace {
 constexpr int connect_timeout_ms = 5000;
 constexpr int read_block = 10000;
 constexpr int state_connected = 8;
-// How long one turn of reading may hold the GUI thread before the event
-// loop gets it back (keys, timers with the exit on a signal, painting): a
-// server that never lets the socket drain would otherwise keep it for good.
-// The rest is read on the next turn of the loop (kess_mw::OnIdle), not a
-// tick later. Every turn costs a repaint and an idle pass (some ms), so a
-// shorter turn would cost a flood's throughput more than a few percent.
-constexpr std::chrono::milliseconds read_budget(200);
 
 // The line under a failed lookup's message that says why.
 void add_lookup_reason(Buffer& out, int lookup_error) {
@@ -211,7 +204,7 @@ int kess_mw::socket_read_turn() {
   // displays they changed are refreshed once, after the last of them.
   char buffer[read_block];
   bool batch = false;
-  const auto read_until = std::chrono::steady_clock::now() + read_budget;
+  const auto read_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(socket_read_budget_ms);
   socket_read_unfinished = 0;
   for (;;) {
     if (batch && std::chrono::steady_clock::now() >= read_until) {

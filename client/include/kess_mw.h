@@ -405,6 +405,13 @@ class kess_mw : public kess_frame {
   // The last turn of reading stopped on its time budget: the idle pass
   // reads next, and the tick only writes until the socket is drained.
   int socket_read_unfinished = 0;
+  // How long one turn of reading may hold the GUI thread before the event
+  // loop gets it back (keys, timers with the exit on a signal, painting): a
+  // server that never lets the socket drain would otherwise keep it for
+  // good. The rest is read on the next turn of the loop (OnIdle), not a tick
+  // later. Every turn costs a repaint and an idle pass (some ms), so a
+  // shorter turn would cost a flood's throughput more than a few percent.
+  int socket_read_budget_ms = 200;
   // Consecutive ticks that found a pending trigger line.
   int force_trigger_counter = 0;
 

@@ -298,6 +298,8 @@ TEST_F(GameConnection, AStreamLongerThanATurnIsReadOnInTheIdlePasses) {
     ~idle_mode() { wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL); }
   } client_idle_mode;
   open_frame(server.port());
+  // A turn far shorter than the stream takes to read on any machine.
+  frame->socket_read_budget_ms = 1;
   const long long end = kess_test::now_ms() + 30000;
   while (!frame->socket_read_unfinished && frame->GetTitle() == "Embermoor" && kess_test::now_ms() < end) tick();
   ASSERT_TRUE(frame->socket_read_unfinished) << "no turn of reading was cut short";
