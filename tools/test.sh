@@ -21,6 +21,12 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEMBERMOOR_SANITIZE=ON -DEMBERM
 cmake --build "$build" -j "$jobs"
 cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DEMBERMOOR_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build "$release" -j "$jobs"
+# tools/run.sh builds without the test suite: its local game server must
+# build there too.
+run_tree=${RUN_CHECK_BUILD_DIR:-build-run-check}
+cmake -S . -B "$run_tree" -DCMAKE_BUILD_TYPE=Release -DEMBERMOOR_BUILD_TESTS=OFF -DEMBERMOOR_BUILD_BENCH=OFF \
+  -DEMBERMOOR_WERROR=ON "${launcher[@]}" >/dev/null
+cmake --build "$run_tree" -j "$jobs" --target embermoor-game-server
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
