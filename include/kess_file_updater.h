@@ -1,9 +1,11 @@
 // Keeps a local directory in step with a file tree on a web server: fetches
 // the server's list, compares every record with the local manifest, downloads
 // each new or changed file to a temporary file (stopping as soon as it
-// differs from the size the list gives), checks its size against the list and
-// moves it into place, and records it in the local manifest (saved at
-// most every ten seconds during a run and once at its end).
+// differs from the size the list gives), checks its size against the list,
+// syncs its data to the disk, renames it into place and syncs the folder,
+// and only then records it in the local manifest (saved at most every ten
+// seconds during a run and once at its end), so that a crash never leaves a
+// short file recorded as current.
 //
 // Names are checked before anything is chosen (rbq_manifest_name_refusal):
 // a refused name is skipped with a status text, like an excluded one. The
@@ -48,6 +50,8 @@ class kess_file_updater {
   // Downloads and installs the given records (the second half of the run).
   int update(const char* host, const char* root_path, const PointerArray<const rbq_file_manifest_entry>& files);
   // 1 when root_path + "/" + name was downloaded into the temporary file.
+  // The name is percent-encoded (all but A-Z a-z 0-9 - . _ ~ and '/'), so the
+  // server reads it as listed; root_path is sent as it is.
   // With a size (not negative), a body of any other length is refused as
   // soon as that shows, so the temporary file never grows past it.
   int download_file(const char* host, const char* root_path, const char* name, int size = -1);

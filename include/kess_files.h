@@ -81,6 +81,15 @@ char* kess_getcwd(char* buffer, int size);
 int kess_chdir(const char* path);
 int kess_file_unlink(const char* path);
 
+// ---------------------------------------------------------------- durability
+
+// Makes the data of the file at path reach the disk (fsync); 1 on success.
+int kess_file_sync_data(const char* path);
+// Makes the entries of the folder holding path reach the disk, so that a
+// file just created or renamed there survives a crash. 1 on success, and
+// also on a file system that cannot sync a folder (nothing more can be done).
+int kess_sync_folder_of(const char* path);
+
 // ---------------------------------------------------------------- queries
 
 struct kess_file_stat_info {

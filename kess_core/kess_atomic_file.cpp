@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "kess_files.h"
+
 void (*kess_atomic_file_before_rename)(const char* path) = nullptr;
 
 kess_atomic_file_writer::~kess_atomic_file_writer() { abandon(); }
@@ -52,14 +54,8 @@ int kess_atomic_file_writer::commit(int content_ok) {
     errno = failure;
     return 0;
   }
-  // Make the rename itself durable.
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  // Make the rename itself durable (best effort: the new file is in place).
+  kess_sync_folder_of(target.c_str());
   temporary.clear();
   return 1;
 }

@@ -282,6 +282,37 @@ int kess_chdir(const char* path) { return path ? ::chdir(path) : -1; }
 
 int kess_file_unlink(const char* path) { return path ? ::unlink(path) : -1; }
 
+// ---------------------------------------------------------------- durability
+
+namespace {
+
+int sync_opened(const char* path, int flags) {
+  const int fd = ::open(path, flags | O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int ok = ::fsync(fd) == 0;
+  // Some file systems cannot sync a folder: the entry is then as safe as it gets.
+  if (!ok && (flags & O_DIRECTORY) && (errno == EINVAL || errno == ENOTSUP)) ok = 1;
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return ok;
+}
+
+}  // namespace
+
+int kess_file_sync_data(const char* path) { return path && *path ? sync_opened(path, 0) : 0; }
+
+int kess_sync_folder_of(const char* path) {
+  if (!path || !*path) return 0;
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return sync_opened(".", O_DIRECTORY);
+  if (slash == path) return sync_opened("/", O_DIRECTORY);
+  Buffer folder;
+  folder.add_bytes(path, int(slash - path));
+  if (folder.is_full()) return 0;
+  return sync_opened(folder.get_text(), O_DIRECTORY);
+}
+
 // ---------------------------------------------------------------- queries
 
 int kess_filename_in_use(const char* path) {

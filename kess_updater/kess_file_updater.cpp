@@ -21,6 +21,24 @@ void replace_string(const char*& field, const char* value) {
   field = kess_string_dup(value);
 }
 
+// Appends a listed name to a request path. Every byte but the unreserved
+// ones and '/' travels percent-encoded, so that a web server reads the name
+// as it is listed: '?', '#' and '%' would otherwise start a query, a fragment
+// or an escape there, and fetch another resource.
+void add_percent_encoded(Buffer& out, const char* name) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) {
+    const unsigned char c = *p;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == '/') {
+      out.add_char(char(c));
+    } else {
+      const char escape[4] = {'%', hex[c >> 4], hex[c & 15], 0};
+      out.add(escape);
+    }
+  }
+}
+
 }  // namespace
 
 kess_file_updater::kess_file_updater() = default;
@@ -265,10 +283,18 @@ int kess_file_updater::update(const char* host, const char* root_path,
       std::remove(download_tmp_filename);
       file_status("Unable to update file '", e->name, "' - size does not match the list.");
       download_failures++;
-    } else if (std::rename(download_tmp_filename, local.get_text()) != 0) {
+    } else if (!kess_file_sync_data(download_tmp_filename)) {
+      // The data may not be on the disk: it is not put in place.
+      std::remove(download_tmp_filename);
+      file_status("Unable to update file '", e->name, "' - cannot write new version.");
+      other_failures++;
+    } else if (std::rename(download_tmp_filename, local.get_text()) != 0 || !kess_sync_folder_of(local.get_text())) {
+      // A file whose new name may not survive a crash keeps its old record,
+      // so the next run fetches it again.
       file_status("Unable to update file '", e->name, "' - cannot write new version.");
       other_failures++;
     } else {
+      // Recorded only now that both its data and its name are on the disk.
       manifest.update_entry(e);
       updated_bytes += e->size;
       files_updated++;
@@ -288,10 +314,13 @@ int kess_file_updater::download_file(const char* host, const char* root_path, co
   downloader.required_length = size < 0 ? -1 : size;
   downloader.progress_callback = &download_progress_callback;
   downloader.callback_context = this;
+  if (!name) return 0;
   Buffer remote(root_path ? root_path : "(null)");
-  if (name && *name != '/') remote.add("/");
-  remote.add(name);
+  if (*name != '/') remote.add("/");
+  add_percent_encoded(remote, name);
   if (verbose) file_status("Starting download of file '", remote.get_text(), "'.");
+  // A cut path would name another file.
+  if (remote.is_full()) return 0;
   if (!kess_updater_set_connection(downloader, host)) return 0;
   return downloader.download(host, remote.get_text(), download_tmp_filename);
 }

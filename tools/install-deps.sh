@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev
+  nginx-light
 )
 
 # One query for all of them.
@@ -30,5 +31,33 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+
+# nginx-light is here for its binary alone: a test starts /usr/sbin/nginx on a
+# loopback port of its own. Its package would start the system's nginx on
+# port 80 (which tools/run.sh's local game server needs) and enable it at
+# boot. A policy-rc.d that refuses every start keeps it stopped during the
+# install (one already present is the administrator's and stays as it is,
+# ours is removed afterwards); a service that this install brought is then
+# disabled, so it does not start at the next boot either.
+policy=/usr/sbin/policy-rc.d
+created_policy=
+new_nginx=
+if [[ " ${missing[*]} " == *" nginx-light "* ]]; then
+  if ! dpkg-query -W -f='${Status}' nginx 2>/dev/null | grep -q 'install ok installed'; then
+    new_nginx=1
+  fi
+  if [ ! -e "$policy" ]; then
+    trap '[ -z "$created_policy" ] || rm -f "$policy"' EXIT
+    printf '#!/bin/sh\n# Written by install-deps.sh for the time of its install: start no service.\nexit 101\n' >"$policy"
+    chmod 755 "$policy"
+    created_policy=1
+  fi
+fi
+
 apt-get update -qq >/dev/null
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if [ -n "$new_nginx" ]; then
+  deb-systemd-helper disable nginx.service >/dev/null 2>&1 || true
+  update-rc.d nginx disable >/dev/null 2>&1 || true
+fi

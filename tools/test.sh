@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UBSan
+# Installs what is missing (tools/install-deps.sh: among it nginx-light, whose
+# binary an updater test starts on a loopback port; its service is kept from
+# starting), builds everything with AddressSanitizer and UBSan
 # (BUILD_DIR, default build-test/) and once more in Release (RELEASE_BUILD_DIR,
 # default build-release/), the build users make, both with warnings as
 # errors; runs the whole test suite on the first (GUI tests under a virtual X

@@ -227,6 +227,24 @@ TEST(FileQueries, StatBasedAnswers) {
   EXPECT_EQ(kess_chdir(cwd), 0);
 }
 
+// The folder of a path in each form it is written: bare name, nested, with
+// a doubled slash (as the sound-pack paths have), at the root, missing.
+TEST(FileSync, SyncsAFileAndTheFolderHoldingAPath) {
+  kess_test::temp_home home;
+  kess_test::write_file("f", "12345");
+  ASSERT_EQ(::mkdir("d", 0700), 0);
+  EXPECT_EQ(kess_file_sync_data("f"), 1);
+  EXPECT_EQ(kess_file_sync_data("missing"), 0);
+  EXPECT_EQ(kess_file_sync_data(""), 0);
+  EXPECT_EQ(kess_file_sync_data(nullptr), 0);
+  const struct {
+    const char* path;
+    int expected;
+  } cases[] = {{"f", 1},           {"d/new", 1}, {"d//new", 1}, {"/new", 1},
+               {"missing/new", 0}, {"f/new", 0}, {"", 0},       {nullptr, 0}};
+  for (const auto& c : cases) EXPECT_EQ(kess_sync_folder_of(c.path), c.expected) << (c.path ? c.path : "(null)");
+}
+
 // The lock keeps a second process out until the first releases it.
 TEST(FileLocks, ContentionBetweenTwoProcesses) {
   kess_test::temp_home home;

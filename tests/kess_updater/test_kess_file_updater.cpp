@@ -1,8 +1,12 @@
 // The file updater against a loopback web server and a real folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,24 @@ class FileUpdater : public ::testing::Test {
   }
 
   int run() { return u.update("sounds.test", "/soundpack", list_name); }
+
+  // Runs the updater against whatever serves the list of `files` and the
+  // files themselves; every file must be installed byte for byte and recorded.
+  void expect_installed_byte_for_byte(const std::map<std::string, std::string>& files) {
+    set_up_paths();
+    ASSERT_EQ(run(), KESS_UPDATE_DONE) << status.all();
+    EXPECT_EQ(u.files_updated, int(files.size())) << status.all();
+    auto installed = tree_of(pack);
+    installed.erase("update_manifest.lst");
+    installed.erase("tmp/update.tmp");
+    EXPECT_EQ(installed, files);
+    rbq_file_manifest saved;
+    saved.load_file(manifest.c_str());
+    std::map<std::string, std::string> recorded, expected;
+    for (const auto* e = saved.entries; e; e = e->next) recorded[e->name] = e->hash;
+    for (const auto& f : files) expected[f.first] = kess_test::hash_of(f.second);
+    EXPECT_EQ(recorded, expected);
+  }
 
   kess_test::temp_home home;
   kess_test::updater_site site;
@@ -148,6 +170,62 @@ TEST_F(FileUpdater, InstallsNewAndChangedFilesOnlyInsideItsFolder) {
   EXPECT_EQ(again.update("sounds.test", "/soundpack", list_name), KESS_UPDATE_DONE);
   EXPECT_EQ(again.files_to_update, 3);  // wrong size, missing, and excluded (no exclude list now)
   EXPECT_EQ(site.web.requests().size(), requests + 4);
+}
+
+// Names that a web server reads differently when they travel as they are
+// ('?' starts a query, '#' a fragment, '%' an escape, so "%41.ogg" fetches
+// "A.ogg"), and names that travel well already: a blank, '+', ';', UTF-8, a
+// subfolder. Each has bytes of its own, all of one size, so that a wrong file
+// could pass every size check.
+std::map<std::string, std::string> awkward_files() {
+  const std::vector<std::string> names = {
+      "what?.ogg", "c#.ogg",  "100%.ogg", "%41.ogg",
+      "A.ogg",     "a b.ogg", "a+b.ogg",  "a;b.ogg",
+      "\xc3\xa9t\xc3\xa9 \xe2\x99\xaa.ogg", "sub/d\xc3\xafr/100% c#?.ogg"};
+  std::map<std::string, std::string> files;
+  for (size_t i = 0; i < names.size(); i++) files[names[i]] = "sound " + std::string(20, char('a' + i));
+  return files;
+}
+
+std::string list_of(const std::map<std::string, std::string>& files) {
+  std::string list;
+  for (const auto& f : files) list += list_line(f.first, f.second);
+  return list;
+}
+
+TEST_F(FileUpdater, InstallsEveryListedNameByteForByte) {
+  const auto files = awkward_files();
+  for (const auto& f : files) site.publish_file(f.first, f.second);
+  site.publish_list(list_of(files));
+  expect_installed_byte_for_byte(files);
+  // The server read each name as listed.
+  std::vector<std::string> asked;
+  for (const auto& r : site.web.requests()) asked.push_back(r.substr(4, r.find(" Host:") - 4));
+  std::vector<std::string> expected = {"/soundpack/file_manifest_audio.txt.gz"};
+  for (const auto& f : files) expected.push_back("/soundpack/" + f.first);
+  std::sort(asked.begin() + 1, asked.end());
+  std::sort(expected.begin() + 1, expected.end());
+  EXPECT_EQ(asked, expected);
+}
+
+// The same names from Debian's nginx, a server nobody here wrote.
+TEST_F(FileUpdater, InstallsEveryListedNameByteForByteFromNginx) {
+  if (::access(kess_test::nginx_server::binary, X_OK) != 0) {
+    if (std::getenv("CI")) FAIL() << kess_test::nginx_server::binary << " is missing: tools/install-deps.sh installs nginx-light";
+    GTEST_SKIP() << kess_test::nginx_server::binary << " is missing (tools/install-deps.sh installs nginx-light)";
+  }
+  const auto files = awkward_files();
+  const std::string www = home.path() + "/www";
+  for (const auto& f : files) {
+    std::filesystem::create_directories(std::filesystem::path(www + "/soundpack/" + f.first).parent_path());
+    write_file(www + "/soundpack/" + f.first, f.second);
+  }
+  write_file(www + "/soundpack/" + list_name, kess_test::gzip_text(list_of(files)));
+  kess_test::nginx_server nginx(www, home.path() + "/nginx");
+  ASSERT_TRUE(nginx.running()) << nginx.log();
+  kess_updater_set_connection_override("127.0.0.1", nginx.port());
+  expect_installed_byte_for_byte(files);
+  EXPECT_FALSE(HasFailure()) << nginx.access_log();
 }
 
 TEST_F(FileUpdater, ConfigurationAndListFailuresReturnTheirCodes) {

@@ -771,18 +771,24 @@ struct http_file_server::state {
 
 namespace {
 
-std::string percent_decode(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); i++) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
+// The path of a request target as a web server reads it: a '?' starts the
+// query and a '#' a fragment, neither part of the path; each %XX is decoded.
+// False for a '%' without two hexadecimal digits (servers answer 400).
+bool request_path(const std::string& target, std::string* path) {
+  const std::string raw = target.substr(0, target.find_first_of("?#"));
+  path->clear();
+  for (size_t i = 0; i < raw.size(); i++) {
+    if (raw[i] != '%') {
+      *path += raw[i];
+      continue;
     }
+    if (i + 2 >= raw.size() || !std::isxdigit(static_cast<unsigned char>(raw[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(raw[i + 2])))
+      return false;
+    *path += char(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+    i += 2;
   }
-  return out;
+  return true;
 }
 
 bool send_all(int fd, const std::string& bytes) {
@@ -813,7 +819,8 @@ void send_padding(int fd, long long count, const std::atomic<bool>& stopping) {
 }
 
 std::string reply_bytes(const http_reply& r) {
-  std::string head = "HTTP/1.1 " + std::to_string(r.status) + (r.status == 200 ? " OK" : " Not Found") + "\r\n";
+  const char* reason = r.status == 200 ? " OK" : r.status == 400 ? " Bad Request" : " Not Found";
+  std::string head = "HTTP/1.1 " + std::to_string(r.status) + reason + "\r\n";
   std::string body = r.body;
   if (r.cut_after >= 0 && size_t(r.cut_after) < body.size()) body.resize(size_t(r.cut_after));
   switch (r.framing) {
@@ -872,14 +879,15 @@ http_file_server::http_file_server(int port) : shared(std::make_shared<state>())
         const size_t sp1 = in.find(' ');
         const size_t sp2 = sp1 == std::string::npos ? sp1 : in.find(' ', sp1 + 1);
         if (in.compare(0, 4, "GET ") == 0 && sp2 != std::string::npos) {
-          const std::string path = percent_decode(in.substr(sp1 + 1, sp2 - sp1 - 1));
+          std::string path;
+          const bool valid = request_path(in.substr(sp1 + 1, sp2 - sp1 - 1), &path);
           std::string host;
           const size_t h = in.find("\r\nHost: ");
           if (h != std::string::npos) host = in.substr(h + 8, in.find("\r\n", h + 8) - h - 8);
-          s->requests.push_back("GET " + path + " Host: " + host);
-          auto f = s->files.find(path);
+          s->requests.push_back("GET " + (valid ? path : "(bad escape)") + " Host: " + host);
+          auto f = valid ? s->files.find(path) : s->files.end();
           http_reply missing;
-          missing.status = 404;
+          missing.status = valid ? 404 : 400;
           missing.body = "not here";
           reply = reply_bytes(f == s->files.end() ? missing : f->second);
           if (f != s->files.end()) pad = f->second.pad_to - (long long)f->second.body.size();

@@ -178,9 +178,11 @@ class unanswered_listener {
 };
 
 // A small HTTP/1.1 server of files on 127.0.0.1: one GET per
-// connection, answered from a table of paths (percent-escapes in the request
-// decoded); a path not in the table gets 404. Connections are served one
-// after the other on the server's thread.
+// connection, answered from a table of paths; a path not in the table gets
+// 404. The path is read from the request as real servers read it: a '?' or
+// '#' ends it (query and fragment are ignored) and each %XX is decoded; a '%'
+// without two hexadecimal digits gets 400. Connections are served one after
+// the other on the server's thread.
 //
 //   kess_test::http_file_server web;
 //   web.put("/soundpack/a.ogg", "data");
@@ -214,7 +216,8 @@ class http_file_server {
   void put(const std::string& path, const std::string& body) { put(path, http_reply{body}); }
   void put(const std::string& path, const http_reply& reply);
   void remove(const std::string& path);
-  // "GET <decoded path> Host: <host>" for every request answered, in order.
+  // "GET <decoded path> Host: <host>" for every request answered, in order
+  // ("(bad escape)" in place of a path that got 400).
   std::vector<std::string> requests() const;
   // Every byte received (all requests, in arrival order).
   std::string received() const;
