@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "buffer.h"
@@ -296,7 +298,21 @@ void character_config::save_config_xml(kess_xml_writer& w) {
   w.end_tag(nullptr, 1);
 }
 
-int character_config::save_config_xml() {
+std::string character_config::file_form() {
+  settings_text_writer writer;
+  save_config_xml(writer);
+  return std::move(writer.text);
+}
+
+int character_config::save_config_xml() { return write_file(file_form()); }
+
+int character_config::save_config_xml_if_changed() {
+  const std::string form = file_form();
+  if (form == saved_form) return 1;
+  return write_file(form);
+}
+
+int character_config::write_file(const std::string& form) {
   if (!character_config_name_is_storable(name)) {
     if (kess_client_debug_log_level >= 2) {
       Buffer msg("Warning in character_config::save_config_xml(), the name '");
@@ -331,17 +347,13 @@ int character_config::save_config_xml() {
     KESS_LOG(1, "Unable to save config file '%s'.\n", kess_log_escape(shown, path.get_text()));
     return 0;
   }
-  int content_ok;
-  {
-    kess_xml_file_writer writer(file.stream());
-    save_config_xml(writer);
-    content_ok = !writer.has_write_error();
-  }
+  const bool content_ok = std::fwrite(form.data(), 1, form.size(), file.stream()) == form.size();
   if (!file.commit(content_ok)) {
     KESS_LOG(1, "Unable to save config file '%s': %s.\n", kess_log_escape(shown, path.get_text()),
              std::strerror(errno));
     return 0;
   }
+  saved_form = form;
   return 1;
 }
 

@@ -82,6 +82,9 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
     if (http_fork(delayed_url_buffer) && delayed_url_confirmation) confirm_web_page(delayed_url_confirmation);
     delayed_url_confirmation = nullptr;
   }
+  // A new identifier from the server, saved a little after it came (one
+  // save for a run of them).
+  if (TConfig::system_file_save_pending() && TConfig::run_pending_save(TConfig::clock_ms())) busy = true;
   // A partial line is forced out on the third consecutive tick that finds it.
   if (main_display->trigger_pending()) {
     if (force_trigger_counter++ >= 2) {

@@ -128,6 +128,12 @@ void settings_write_leaf(kess_xml_writer& w, const char* key, int value) {
   settings_write_leaf(w, key, text);
 }
 
+int settings_text_writer::internal_print_function(const char* part) {
+  const size_t n = std::strlen(part);
+  text.append(part, n);
+  return int(n);
+}
+
 void settings_file_damaged(const char* path) {
   struct stat st;
   if (!path || ::stat(path, &st) != 0 || st.st_size == 0) return;

@@ -104,6 +104,7 @@ void kess_mw::socket_connect(int port) {
     return;
   }
   KESS_LOG(2, "kess_mw::socket_connect() - socket connect ok.\n");
+  TConfig::connection_started();
 
   parser.parse_state = kess_stream_parser::state_text;
   socket_queue_clear();

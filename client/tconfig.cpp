@@ -20,9 +20,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "buffer.h"
@@ -83,6 +85,16 @@ bool load_character_file(FILE* f, const char* name) {
   return read_cleanly(reader);
 }
 
+// The bytes of the open file, from its start.
+void read_whole_file(FILE* f, std::string& out) {
+  out.clear();
+  std::rewind(f);
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, got);
+  if (std::ferror(f)) out.clear();
+}
+
 }  // namespace
 
 TConfig* TConfig::Instance() {
@@ -97,6 +109,10 @@ void TConfig::reset_store() {
   s->config_list.clear();
   s->current_char_cfg = nullptr;
   s->system_audio_enable = 1;
+  s->new_records_this_connection = 0;
+  s->new_record_refusal_noted = false;
+  s->system_save_pending = false;
+  s->last_system_save_ms = INT64_MIN;
   settings_files_forget();
   global_uuid[0] = 0;
   global_uuid_create_time = 0;
@@ -158,8 +174,10 @@ character_config* TConfig::get_or_load(const char* name) {
     }
   }
   const bool clean = load_character_file(f, name);
-  std::fclose(f);
   found = get_only(name);
+  // A file that loaded cleanly is not written again until the record changes.
+  if (found && clean && !old_layout) read_whole_file(f, found->saved_form);
+  std::fclose(f);
   // A file holding no record of this character is replaced by a new record.
   const char* loaded_path = old_layout ? old_path.get_text() : path.get_text();
   if (!clean || !found) settings_file_damaged(loaded_path);
@@ -235,10 +253,36 @@ void TConfig::setup_default_config(const char* name) {
   s->current_char_cfg = add(character_config());
 }
 
+void TConfig::connection_started() {
+  TConfig* s = Instance();
+  s->new_records_this_connection = 0;
+  s->new_record_refusal_noted = false;
+}
+
 void TConfig::UseConfig(const char* name) {
   TConfig* s = Instance();
-  character_config* record = get_or_load(name);
-  if (!record) record = create_new_config(name, s->current_char_cfg);
+  character_config* record = get_only(name);
+  if (!record) {
+    // Each name not in memory adds a record that stays for the whole run and
+    // is saved: a connection gets a few, more than any player uses.
+    if (s->new_records_this_connection >= max_new_records_per_connection) {
+      if (!s->new_record_refusal_noted) {
+        s->new_record_refusal_noted = true;
+        kess_log_text shown;
+        KESS_LOG(1,
+                 "TConfig::UseConfig() - this connection already added %d character configs; refusing new "
+                 "ones (first refused: '%s') and keeping the settings in use.\n",
+                 max_new_records_per_connection, kess_log_escape(shown, name ? name : ""));
+      }
+      if (s->current_char_cfg) return;
+      // Nothing in use yet: the defaults, as an unnamed record (never saved).
+      record = add(character_config());
+    } else {
+      s->new_records_this_connection++;
+      record = get_or_load(name);
+      if (!record) record = create_new_config(name, s->current_char_cfg);
+    }
+  }
   s->current_char_cfg = record;
   RefreshThemes();
   RefreshPrefs();
@@ -377,7 +421,15 @@ int TConfig::save_xml_system_config(kess_xml_writer& w) {
   return !w.has_write_error();
 }
 
-int TConfig::save_system_config_file() {
+int64_t TConfig::clock_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int TConfig::save_system_file_only() {
+  TConfig* s = Instance();
+  s->system_save_pending = false;
+  s->last_system_save_ms = clock_ms();
   Buffer path;
   if (!config_dir_file(&path, system_file_name)) {
     KESS_LOG(1, "Unable to save system config - no config file directory.\n");
@@ -388,29 +440,39 @@ int TConfig::save_system_config_file() {
     KESS_LOG(1, "Unable to save system config - cannot open config file '%s'.\n", path.get_text());
     return 0;
   }
-  int ok;
-  {
-    kess_xml_file_writer writer(file.stream());
-    if (!writer.print_standard_header()) {
-      settings_save_failed(path.get_text(), std::strerror(errno));
-      KESS_LOG(1, "Error in TConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
-               path.get_text());
-      file.abandon();
-      ok = 0;
-    } else {
-      ok = file.commit(save_xml_system_config(writer));
-      if (!ok)
-        KESS_LOG(1, "Error in TConfig::save_system_config_file(), unable to write to system config file '%s': %s.\n",
-                 path.get_text(), std::strerror(errno));
-    }
+  kess_xml_file_writer writer(file.stream());
+  if (!writer.print_standard_header()) {
+    settings_save_failed(path.get_text(), std::strerror(errno));
+    KESS_LOG(1, "Error in TConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+             path.get_text());
+    file.abandon();
+    return 0;
   }
-  // Each named record goes to its own file; a name that cannot be a file
-  // name keeps its record in memory only.
+  if (file.commit(save_xml_system_config(writer))) return 1;
+  KESS_LOG(1, "Error in TConfig::save_system_config_file(), unable to write to system config file '%s': %s.\n",
+           path.get_text(), std::strerror(errno));
+  return 0;
+}
+
+int TConfig::save_system_config_file() {
+  int ok = save_system_file_only();
+  if (!kess_client_get_config_directory_path()) return 0;
+  // Each named record whose settings changed goes to its own file; a name
+  // that cannot be a file name keeps its record in memory only.
   for (character_config* r : Instance()->config_list) {
     if (!r->name || !r->name[0] || !character_config_name_is_storable(r->name)) continue;
-    if (!r->save_config_xml()) ok = 0;
+    if (!r->save_config_xml_if_changed()) ok = 0;
   }
   return ok;
+}
+
+int TConfig::run_pending_save(int64_t now_ms) {
+  TConfig* s = Instance();
+  if (!s->system_save_pending) return 0;
+  if (s->last_system_save_ms != INT64_MIN && now_ms - s->last_system_save_ms < system_save_interval_ms) return 0;
+  save_system_file_only();
+  s->last_system_save_ms = now_ms;
+  return 1;
 }
 
 // The digits come from a generator seeded afresh from the clock, the process
@@ -433,6 +495,11 @@ void set_uuid(const char* text) {
     create_default_uuid();
     return;
   }
+  // The identifier keeps at most 33 characters; the same one again (a
+  // server may repeat it at every log-in) changes nothing.
+  char next[34];
+  std::snprintf(next, sizeof next, "%s", text);
+  if (std::strcmp(next, global_uuid) == 0) return;
   safe_strcpy(global_uuid, text, 34);
   kess_log_text shown;
   KESS_LOG(3, "Changed uuid to '%s'.\n", kess_log_escape(shown, global_uuid));
@@ -440,7 +507,8 @@ void set_uuid(const char* text) {
   global_uuid_create_time = now;
   global_last_voting_reminder_time = now;
   global_last_voting_time = now;
-  save_system_config();
+  // Saved by the frame's tick (or the exit save), never from the tag itself.
+  TConfig::request_system_file_save();
 }
 
 int save_system_config() { return TConfig::save_system_config_file(); }

@@ -6,6 +6,8 @@
 // every value that is out of range (sanity_check_system_config).
 #pragma once
 
+#include <string>
+
 class Buffer;
 class kess_font;
 class kess_xml_reader;
@@ -54,6 +56,12 @@ class character_config {
 
   // Saves the record to its own file; 1 when the new file is in place.
   int save_config_xml();
+  // Saves the record only when its file content differs from what its file
+  // was last written or loaded with (saved_form); 1 when the file holds the
+  // record as it is now (also when nothing had to be written).
+  int save_config_xml_if_changed();
+  // The record's file content, as saving writes it.
+  std::string file_form();
   // Writes the "single_config" element with the given writer.
   void save_config_xml(kess_xml_writer& writer);
   // Reads the element whose opening tag was just read, then repairs it.
@@ -106,6 +114,16 @@ class character_config {
   // Remembered popup placements: those loaded in file order, each added one
   // in front.
   popup_data* popup_list = nullptr;
+
+  // The content this record's file got when it was last written, or held
+  // when the record was loaded from it; empty while the record was never
+  // written (so its first save writes the file). It describes the record's
+  // own file: copying or assigning a record leaves it as it was.
+  std::string saved_form;
+
+ private:
+  // Writes `form` as the record's file (atomically); 1 when it is in place.
+  int write_file(const std::string& form);
 };
 
 // 1 when a character name can safely become part of a settings file path:

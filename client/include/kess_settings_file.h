@@ -19,12 +19,21 @@
 #include <string>
 
 #include "kess_atomic_file.h"
-
-class kess_xml_writer;
+#include "kess_xml.h"
 
 // Writes one leaf tag <key>value</key> of a settings file.
 void settings_write_leaf(kess_xml_writer& w, const char* key, const char* value);
 void settings_write_leaf(kess_xml_writer& w, const char* key, int value);
+
+// A writer that builds a settings file's content in memory, so that a save
+// can compare it with what the file already holds.
+class settings_text_writer : public kess_xml_writer {
+ public:
+  std::string text;
+
+ protected:
+  int internal_print_function(const char* part) override;
+};
 
 // The settings file at `path` did not load cleanly: keeps it (see above) and
 // tells the player. An empty file holds nothing to keep.

@@ -3,11 +3,17 @@
 //
 // One store for the whole program, created on first use and never destroyed;
 // GUI thread only. Settings reach the disk only when the system settings are
-// saved (every 5 minutes, at exit, when the frame closes and when the server
-// assigns the client identifier); that save also writes every named
-// character's own file.
+// saved (every 5 minutes, at exit and when the frame closes); that save also
+// writes the file of every named character whose settings changed since its
+// file was last written or loaded. A new identifier from the server is saved
+// a little later by the frame's tick, in the system file only.
+//
+// The server names the characters: one connection can add only
+// max_new_records_per_connection records; a log-in with a further new name
+// keeps the settings in use.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "character_config.h"
@@ -32,12 +38,27 @@ class TConfig {
   static character_config* create_new_config(const char* name, character_config* current);
   // Chooses the current record at start-up.
   static void setup_default_config(const char* name);
-  // Makes the character's record current (the log-in).
+  // Makes the character's record current (the log-in). A name not in
+  // memory beyond the connection's allowance changes nothing.
   static void UseConfig(const char* name);
+  // A new game connection: its allowance of new records starts afresh.
+  static void connection_started();
 
   static void load_system_config_file();
-  // 1 when the system file and every named record's file were saved.
+  // Writes the system file and the file of every named record that changed;
+  // 1 when all of them are saved. Any pending save is done by it.
   static int save_system_config_file();
+  // Writes the system file alone; 1 when saved.
+  static int save_system_file_only();
+  // Asks for a save of the system file alone, done by run_pending_save.
+  static void request_system_file_save() { Instance()->system_save_pending = true; }
+  static bool system_file_save_pending() { return Instance()->system_save_pending; }
+  // The frame's tick: does the pending save once the system file was last
+  // written at least system_save_interval_ms ago (`now_ms` on a steady
+  // clock). 1 when it wrote.
+  static int run_pending_save(int64_t now_ms);
+  // The steady clock those times are taken on, in ms.
+  static int64_t clock_ms();
   static void load_xml_system_config(kess_xml_reader& reader, Buffer* curr_config);
   static void load_xml_single_system_config(kess_xml_reader& reader, const char* expected_name);
 
@@ -148,9 +169,24 @@ class TConfig {
   // start-ups in one process).
   static void reset_store();
 
+  // Character records one connection may add for names not in memory
+  // (whether their files exist or not).
+  static constexpr int max_new_records_per_connection = 16;
+  // Saves of the system file asked for by request_system_file_save are this
+  // far apart at least.
+  static constexpr int64_t system_save_interval_ms = 5000;
+
   std::vector<character_config*> config_list;
   character_config* current_char_cfg = nullptr;
   int system_audio_enable = 1;
+  // New records this connection has added, and whether a refused name was
+  // noted in the debug log (once per connection).
+  int new_records_this_connection = 0;
+  bool new_record_refusal_noted = false;
+  bool system_save_pending = false;
+  // When the system file was last written (steady clock, ms); set by every
+  // save of it.
+  int64_t last_system_save_ms = INT64_MIN;
 
  private:
   TConfig() = default;
@@ -174,7 +210,9 @@ extern char* voting_urls[voting_url_count][2];
 // A provisional identifier: "DFLT" and 28 random lower-case hex digits,
 // unpredictable and different in every process.
 void create_default_uuid();
-// Takes the identifier assigned by the server and saves at once.
+// Takes the identifier assigned by the server. An unchanged one does nothing;
+// a changed one is saved shortly after by the frame's tick (the system file
+// only).
 void set_uuid(const char* text);
 int save_system_config();
 // Start-up: loads the system settings, then deletes the older "bootname.txt".

@@ -1,10 +1,12 @@
 // The real main frame against the scripted TLS game server on 127.0.0.1:
 // connecting on the first tick, the identification line, what the server
 // sends, and every way the connection ends.
+#include <dirent.h>
 #include <netdb.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "frame_ticks.h"
 #include "gui_test.h"
 #include "control_commands.h"
+#include "kess_atomic_file.h"
 #include "kess_button.h"
 #include "kess_config_dir.h"
 #include "kess_gui_app.h"
@@ -19,6 +22,7 @@
 #include "kess_mw.h"
 #include "kess_ssl.h"
 #include "kess_test_net.h"
+#include "log_capture.h"
 #include "socket_queue.h"
 #include "tconfig.h"
 #include "temp_home.h"
@@ -341,6 +345,78 @@ TEST_F(GameConnection, TicksWithNothingToReadOrWriteAreQuiet) {
   EXPECT_TRUE(tick_was_quiet());
   EXPECT_TRUE(kess_gui_app::quiet_ticks_in_use());
   frame->update_timer.Stop();
+}
+
+// Settings files written in this process, by path (each save replaces its
+// file once).
+std::map<std::string, int> settings_writes;
+void count_settings_write(const char* path) { settings_writes[path]++; }
+
+// A server that sends many new character names and then many identifiers:
+// the connection keeps the settings of the first few names only, nothing is
+// written while the tags arrive but the system file (once, or once every few
+// seconds), no character file is written for an identifier, and the exit
+// save leaves one file per kept name.
+TEST_F(GameConnection, NewNamesAndIdentifiersFromTheServerWriteLittle) {
+  kess_test::log_capture log(1);
+  TConfig::reset_store();
+  kess_client_set_up_config_directory("Embermoor");
+  load_system_config();
+  TConfig::SetSystemAudio(0);
+  const std::string dir = kess_client_get_config_directory_path();
+  std::string stream;
+  for (int i = 0; i < 100; i++) stream += ";slogin;Name" + std::to_string(i) + ";elogin;";
+  for (int i = 0; i < 50; i++) stream += ";suuid;server-id-" + std::to_string(i) + ";euuid;";
+  stream += "Done\r\n";
+  kess_test::script s;
+  s.expect("\n").send(stream).hold();
+  kess_test::script_server server(s, tls_options());
+  settings_writes.clear();
+  kess_atomic_file_before_rename = count_settings_write;
+  struct unhook {
+    ~unhook() { kess_atomic_file_before_rename = nullptr; }
+  } unhook_at_end;
+  open_frame(server.port());
+  const long long start = kess_test::now_ms();
+  bool done = false;
+  while (!done && kess_test::now_ms() < start + 60000) {
+    tick();
+    kess_test::pump_events(5);
+    done = shown().find("Done\n") != std::string::npos;
+  }
+  ASSERT_TRUE(done) << shown();
+  for (int i = 0; i < 3; i++) tick();
+  const long long elapsed = kess_test::now_ms() - start;
+  EXPECT_STREQ(global_uuid, "server-id-49");
+  const int cap = TConfig::max_new_records_per_connection;
+  ASSERT_NE(TConfig::current(), nullptr);
+  EXPECT_STREQ(TConfig::current()->name, ("Name" + std::to_string(cap - 1)).c_str());
+  EXPECT_EQ(TConfig::records().size(), size_t(cap));
+
+  const std::string system_file = dir + "/embermoor.cfg";
+  int system_writes = 0, character_writes = 0;
+  for (const auto& w : settings_writes) (w.first == system_file ? system_writes : character_writes) += w.second;
+  EXPECT_GE(system_writes, 1);
+  EXPECT_LE(system_writes, 1 + elapsed / TConfig::system_save_interval_ms) << elapsed << " ms";
+  EXPECT_EQ(character_writes, 0);
+  EXPECT_NE(kess_test::read_file(system_file).find("<uuid>server-id-49</uuid>"), std::string::npos);
+
+  // The exit save writes the kept characters' files.
+  settings_writes.clear();
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_EQ(settings_writes.size(), size_t(cap) + 1);
+  size_t files = 0;
+  if (DIR* d = ::opendir((dir + "/char_configs").c_str())) {
+    while (const dirent* e = ::readdir(d)) files += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  EXPECT_EQ(files, size_t(cap));
+  const std::string text = log.text();
+  size_t notes = 0;
+  for (size_t at = text.find("refusing new ones"); at != std::string::npos; at = text.find("refusing new ones", at + 1))
+    notes++;
+  EXPECT_EQ(notes, 1u) << text;
+  TConfig::reset_store();
 }
 
 }  // namespace

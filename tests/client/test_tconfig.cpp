@@ -3,6 +3,7 @@
 // interrupted saves.
 #include "tconfig.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -54,6 +55,30 @@ struct saved_store : store_home {
 bool exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// The inode of a file (0 when there is none): every save replaces the file
+// by a new one, so a changed inode means the file was written.
+ino_t inode(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+size_t count_of(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) n++;
+  return n;
+}
+
+// The files in a directory, "." and ".." left out.
+size_t files_in(const std::string& dir) {
+  size_t n = 0;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) n++;
+    ::closedir(d);
+  }
+  return n;
 }
 
 std::string record_file(const std::string& name, int input_height) {
@@ -326,11 +351,173 @@ TEST(TConfig, UuidAssignment) {
   EXPECT_EQ(std::string(global_uuid), std::string(33, 'z'));
   EXPECT_GT(global_uuid_create_time, 1600000000);
   EXPECT_EQ(global_last_voting_time, global_uuid_create_time);
+  EXPECT_FALSE(exists(h.system_file()));  // saved by the frame's tick
+  ASSERT_EQ(TConfig::run_pending_save(TConfig::clock_ms()), 1);
   EXPECT_NE(kess_test::read_file(h.system_file()).find("<uuid>" + std::string(33, 'z') + "</uuid>"),
             std::string::npos);
   TConfig::reset_store();
   load_system_config();
   EXPECT_EQ(std::string(global_uuid), std::string(32, 'z'));
+}
+
+// A save writes a character's file only when the record differs from what
+// its file was last written or loaded with, whatever changed it; a record
+// never written is written at its first save.
+TEST(TConfig, SavesWriteOnlyTheRecordsThatChanged) {
+  store_home h;
+  load_system_config();
+  for (const char* name : {"Aria", "Bryn", "Cara"}) TConfig::UseConfig(name);
+  ASSERT_EQ(save_system_config(), 1);
+  const std::string names[] = {"Aria", "Bryn", "Cara"};
+  ino_t before[3];
+  for (int i = 0; i < 3; i++) {
+    before[i] = inode(h.char_file(names[i]));
+    ASSERT_NE(before[i], 0u) << names[i];
+  }
+  const ino_t system_before = inode(h.system_file());
+
+  // Nothing changed: no character file is written (the system file is).
+  ASSERT_EQ(save_system_config(), 1);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(inode(h.char_file(names[i])), before[i]) << names[i];
+  EXPECT_NE(inode(h.system_file()), system_before);
+
+  // One preference of one character, changed without any setter, and a
+  // popup placement of another.
+  TConfig::get_only("Bryn")->input_height = 201;
+  popup_data entry;
+  std::snprintf(entry.name, sizeof entry.name, "%s", "who");
+  TConfig::get_only("Cara")->add_popup_entry(entry);
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_EQ(inode(h.char_file("Aria")), before[0]);
+  EXPECT_NE(inode(h.char_file("Bryn")), before[1]);
+  EXPECT_NE(inode(h.char_file("Cara")), before[2]);
+  EXPECT_NE(kess_test::read_file(h.char_file("Bryn")).find("<input_height>201</input_height>"), std::string::npos);
+
+  // The next run: records loaded from their files are not written again
+  // until they change; a file in another form than the one saved (an older
+  // or hand-written one) is written once in the saved form.
+  kess_test::write_file(h.char_file("Dana"), record_file("Dana", 100));
+  TConfig::reset_store();
+  load_system_config();
+  for (const char* name : {"Aria", "Bryn", "Dana"}) TConfig::UseConfig(name);
+  const ino_t bryn = inode(h.char_file("Bryn")), dana = inode(h.char_file("Dana"));
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_EQ(inode(h.char_file("Aria")), before[0]);
+  EXPECT_EQ(inode(h.char_file("Bryn")), bryn);
+  EXPECT_NE(inode(h.char_file("Dana")), dana);
+  EXPECT_NE(kess_test::read_file(h.char_file("Dana")).find("<popup_window_list>"), std::string::npos);
+  const ino_t dana_saved = inode(h.char_file("Dana"));
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_EQ(inode(h.char_file("Dana")), dana_saved);
+
+  // A file removed behind the client's back comes back with the next change.
+  ::unlink(h.char_file("Aria").c_str());
+  TConfig::get_only("Aria")->keypad_walking = 0;
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_NE(kess_test::read_file(h.char_file("Aria")).find("<keypad_walking>0</keypad_walking>"), std::string::npos);
+}
+
+// A record whose save failed is written at the next save.
+TEST(TConfig, AFailedRecordSaveIsRetried) {
+  saved_store h;
+  const std::string dir = h.dir + "/char_configs";
+  TConfig::current()->input_height = 99;
+  // A file where the folder should be: no character file can be saved.
+  ASSERT_EQ(::rename(dir.c_str(), (dir + ".away").c_str()), 0);
+  kess_test::write_file(dir, "in the way");
+  EXPECT_EQ(save_system_config(), 0);
+  ASSERT_EQ(::unlink(dir.c_str()), 0);
+  ASSERT_EQ(::rename((dir + ".away").c_str(), dir.c_str()), 0);
+  EXPECT_EQ(kess_test::read_file(h.char_file("Aria")), h.old_char);
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_NE(kess_test::read_file(h.char_file("Aria")).find("<input_height>99</input_height>"), std::string::npos);
+}
+
+// One connection adds at most a few character records: later new names keep
+// the settings in use, are noted once in the log (escaped), and leave no
+// file; names in memory are always taken. A new connection may add again.
+TEST(TConfig, NewNamesPerConnectionAreCapped) {
+  store_home h;
+  kess_test::log_capture log;
+  load_system_config();
+  TConfig::connection_started();
+  const int cap = TConfig::max_new_records_per_connection;
+  // A character with a file counts as new too.
+  ::mkdir((h.dir + "/char_configs").c_str(), 0700);
+  kess_test::write_file(h.char_file("Filed"), record_file("Filed", 100));
+  for (int i = 0; i < cap; i++) TConfig::UseConfig(("New" + std::to_string(i)).c_str());
+  character_config* last = TConfig::current();
+  ASSERT_STREQ(last->name, ("New" + std::to_string(cap - 1)).c_str());
+  last->input_height = 77;
+  for (int i = 0; i < 100; i++) {
+    TConfig::UseConfig(("Flood\x1b[31m" + std::to_string(i)).c_str());
+    EXPECT_EQ(TConfig::current(), last);
+  }
+  TConfig::UseConfig("Filed");
+  EXPECT_EQ(TConfig::current(), last);
+  EXPECT_EQ(TConfig::current()->input_height, 77);
+  EXPECT_EQ(TConfig::records().size(), size_t(cap));
+  TConfig::UseConfig("New3");
+  EXPECT_STREQ(TConfig::current()->name, "New3");
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_EQ(files_in(h.dir + "/char_configs"), size_t(cap) + 1);  // and Filed's own
+  const std::string text = log.text();
+  EXPECT_EQ(count_of(text, "refusing new ones"), 1u) << text;
+  EXPECT_TRUE(log.has("'Flood\\x1b[31m0'")) << text;
+  expect_log_is_escaped(text);
+
+  TConfig::connection_started();
+  TConfig::UseConfig("Filed");
+  EXPECT_STREQ(TConfig::current()->name, "Filed");
+  EXPECT_EQ(TConfig::current()->input_height, 100);
+  for (int i = 0; i < cap; i++) TConfig::UseConfig(("Flood" + std::to_string(i)).c_str());
+  EXPECT_STREQ(TConfig::current()->name, ("Flood" + std::to_string(cap - 2)).c_str());
+  EXPECT_EQ(count_of(log.text(), "refusing new ones"), 2u);
+}
+
+// An identifier the server repeats does nothing; changed ones set one save of
+// the system file alone, done by the tick a few seconds apart at most, and
+// the exit save writes it anyway.
+TEST(TConfig, IdentifiersAreSavedOnceAndAlone) {
+  saved_store h;
+  TConfig::UseConfig("Bryn");
+  ASSERT_EQ(save_system_config(), 1);
+  const ino_t aria = inode(h.char_file("Aria")), bryn = inode(h.char_file("Bryn"));
+  ino_t system = inode(h.system_file());
+  set_uuid("server-given-1");
+  int64_t now = TConfig::clock_ms() + TConfig::system_save_interval_ms;
+  ASSERT_EQ(TConfig::run_pending_save(now), 1);
+  system = inode(h.system_file());
+  const int create_time = global_uuid_create_time;
+  global_uuid_create_time = 5;  // shows that the same identifier changes nothing
+
+  for (int i = 0; i < 50; i++) set_uuid("server-given-1");
+  EXPECT_FALSE(TConfig::system_file_save_pending());
+  EXPECT_EQ(global_uuid_create_time, 5);
+  EXPECT_EQ(TConfig::run_pending_save(now + 60000), 0);
+  EXPECT_EQ(inode(h.system_file()), system);
+  global_uuid_create_time = create_time;
+
+  // Many changes: nothing is written in the tag, and the tick writes the
+  // system file once the last save is a few seconds old.
+  for (int i = 0; i < 50; i++) set_uuid(("server-given-" + std::to_string(i + 2)).c_str());
+  EXPECT_EQ(inode(h.system_file()), system);
+  EXPECT_EQ(TConfig::run_pending_save(now + TConfig::system_save_interval_ms - 1), 0);
+  EXPECT_EQ(inode(h.system_file()), system);
+  now += TConfig::system_save_interval_ms;
+  ASSERT_EQ(TConfig::run_pending_save(now), 1);
+  EXPECT_NE(inode(h.system_file()), system);
+  EXPECT_NE(kess_test::read_file(h.system_file()).find("<uuid>server-given-51</uuid>"), std::string::npos);
+  EXPECT_EQ(TConfig::run_pending_save(now + 60000), 0);  // nothing pending
+  EXPECT_EQ(inode(h.char_file("Aria")), aria);
+  EXPECT_EQ(inode(h.char_file("Bryn")), bryn);
+
+  // A change just before the exit: the exit save writes it.
+  set_uuid("server-given-last");
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_FALSE(TConfig::system_file_save_pending());
+  EXPECT_NE(kess_test::read_file(h.system_file()).find("<uuid>server-given-last</uuid>"), std::string::npos);
+  EXPECT_EQ(inode(h.char_file("Aria")), aria);
 }
 
 // Two clients started in the same second have their process-wide generators
