@@ -14,10 +14,12 @@ namespace kess_test {
 
 class log_capture {
  public:
-  // Starts capturing at the given debug level; what was logged before is ignored.
+  // Starts capturing at the given debug level; what was logged before is
+  // ignored, and the log's rate limit starts a new minute.
   explicit log_capture(int level = 3) {
     file = shared_log().path;
     kess_client_debug_log_level = level;
+    kess_client_set_debug_log_rate_limits(kess_debug_log_notes_per_kind, kess_debug_log_bytes_per_minute);
     start = read_file(file).size();
   }
 
