@@ -188,7 +188,7 @@ int leading_words(const char* text) {
   int n = 0;
   for (; n < max_kind_label; n++) {
     const unsigned char c = static_cast<unsigned char>(text[n]);
-    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c != 0 && std::strchr(" _:(),.?!-", c));
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c != 0 && std::strchr(" _:(),.?!", c));
     if (!word) break;
   }
   return n;
