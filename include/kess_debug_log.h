@@ -8,8 +8,9 @@
 // Whatever a server sends, the log grows by about 1 MB a minute at most: notes
 // of one kind (the format they were written with, or the leading words of the
 // note when the format begins with a conversion such as "%s") are written the
-// first 20 times a minute, the rest are counted, and the first note after the
-// minute writes one line per kind saying how many were left out. All notes of
+// first 20 times a minute (200 in the log's first minute, which holds the
+// start-up), the rest are counted, and the first note after the minute
+// writes one line per kind saying how many were left out. All notes of
 // a minute together stop at 1 MB, the ordinary ones already at 768 KB, so that
 // serious notes (level 1, and library notices that are not tracing) still get
 // through a flood. Kinds are tracked in a fixed table; kinds that find no room
@@ -103,10 +104,14 @@ const char* kess_client_get_debug_logfile_autoopen_name();
 void kess_client_set_debug_log_size_limit(long long bytes);
 
 // The rate limit's figures (the defaults below unless changed); setting them
-// also starts a new minute with nothing counted.
+// (or resetting them to the defaults) also makes the next minute the log's
+// first again, with nothing counted.
+constexpr int kess_debug_log_first_minute_notes_per_kind = 200;
 constexpr int kess_debug_log_notes_per_kind = 20;
 constexpr long long kess_debug_log_bytes_per_minute = 1024 * 1024;
-void kess_client_set_debug_log_rate_limits(int notes_per_kind, long long bytes_per_minute);
+void kess_client_set_debug_log_rate_limits(int first_minute_notes_per_kind, int notes_per_kind,
+                                           long long bytes_per_minute);
+void kess_client_reset_debug_log_rate_limits();
 // The clock of the rate limit's minutes, in seconds; null restores the
 // monotonic clock.
 void kess_client_set_debug_log_clock(int64_t (*seconds)());

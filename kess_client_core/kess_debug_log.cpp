@@ -54,7 +54,11 @@ struct note_kind {
 };
 
 struct rate_limit {
+  // The log's first minute holds the start-up, which writes runs of one kind
+  // (the audio libraries' messages about each device they try): it allows more.
+  int first_minute_notes_per_kind = kess_debug_log_first_minute_notes_per_kind;
   int notes_per_kind = kess_debug_log_notes_per_kind;
+  bool first_minute = true;
   // All notes of a minute together; ordinary notes stop at three quarters of
   // it, so a flood of them leaves room for the serious ones (level 1).
   long long bytes_per_minute = kess_debug_log_bytes_per_minute;
@@ -212,6 +216,8 @@ note_kind& find_kind(rate_limit& r, const char* text, size_t n) {
   return *free_slot;
 }
 
+int notes_per_kind(const rate_limit& r) { return r.first_minute ? r.first_minute_notes_per_kind : r.notes_per_kind; }
+
 // Writes text to the open log and counts it towards the file's size.
 void write_counted(debug_log_state& s, const char* text, size_t n) {
   s.file.write(text);
@@ -223,7 +229,8 @@ void write_counted(debug_log_state& s, const char* text, size_t n) {
 // failed write reports back into the log.
 void report_left_out(debug_log_state& s) {
   rate_limit& r = s.rate;
-  auto report = [&s, &r](note_kind& k, const char* name) {
+  const int cap = notes_per_kind(r);
+  auto report = [&s, cap](note_kind& k, const char* name) {
     const long long count = k.left_out;
     kess_log_text label;
     kess_log_escape(label, name);
@@ -232,7 +239,7 @@ void report_left_out(debug_log_state& s) {
     char line[sizeof label.text + 160];
     const int n = std::snprintf(line, sizeof line,
                                 "Debug log: %lld more notes like '%s' were left out (at most %d of a kind a minute).\n",
-                                count, label.text, r.notes_per_kind);
+                                count, label.text, cap);
     if (n > 0) write_counted(s, line, std::strlen(line));
   };
   for (note_kind& k : r.kinds) {
@@ -249,11 +256,13 @@ void roll_window(debug_log_state& s) {
   rate_limit& r = s.rate;
   const int64_t now = s.clock();
   if (r.window_open && now >= r.window_start && now - r.window_start < rate_window_seconds) return;
-  // The new minute starts first: a note written while reporting counts in it.
+  if (r.window_open) {
+    report_left_out(s);
+    r.first_minute = false;
+  }
   r.window_open = true;
   r.window_start = now;
   r.window_bytes = 0;
-  report_left_out(s);
 }
 
 // Formats and writes one note of the given level, unless the rate limit
@@ -272,7 +281,7 @@ void log_note(int level, const char* format, va_list ap) {
   // Most kinds are known before formatting, so a note left out costs no formatting.
   const bool kind_by_text = format[0] == '%' && format[1] != '%';
   note_kind* kind = kind_by_text ? nullptr : &find_kind(r, format, std::strlen(format));
-  if (kind && kind->written >= r.notes_per_kind) {
+  if (kind && kind->written >= notes_per_kind(r)) {
     kind->left_out++;
     return;
   }
@@ -282,7 +291,7 @@ void log_note(int level, const char* format, va_list ap) {
   const size_t length = n < int(sizeof message) ? size_t(n) : sizeof message - 1;
   if (!kind) {
     kind = &find_kind(r, message, size_t(leading_words(message)));
-    if (kind->written >= r.notes_per_kind) {
+    if (kind->written >= notes_per_kind(r)) {
       kind->left_out++;
       return;
     }
@@ -414,12 +423,19 @@ void kess_client_set_debug_log_size_limit(long long bytes) {
   s.size_limit = bytes;
 }
 
-void kess_client_set_debug_log_rate_limits(int notes_per_kind, long long bytes_per_minute) {
+void kess_client_set_debug_log_rate_limits(int first_minute_notes_per_kind, int notes_per_kind,
+                                           long long bytes_per_minute) {
   debug_log_state& s = state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   s.rate = rate_limit();
+  s.rate.first_minute_notes_per_kind = first_minute_notes_per_kind;
   s.rate.notes_per_kind = notes_per_kind;
   s.rate.bytes_per_minute = bytes_per_minute;
+}
+
+void kess_client_reset_debug_log_rate_limits() {
+  kess_client_set_debug_log_rate_limits(kess_debug_log_first_minute_notes_per_kind, kess_debug_log_notes_per_kind,
+                                        kess_debug_log_bytes_per_minute);
 }
 
 void kess_client_set_debug_log_clock(int64_t (*seconds)()) {

@@ -310,17 +310,18 @@ TEST_F(TagDispatch, AStreamOfUnknownTagsWritesAFewNotesOfEachKindAMinute) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
     return n;
   };
-  EXPECT_EQ(count(unknown), minutes * 20);
-  EXPECT_EQ(count("Warning in kess_mw::process_socket_data(), semicolon found?\n"), minutes * 20);
+  // The log's first minute allows 200 notes of a kind, the later ones 20.
+  EXPECT_EQ(count(unknown), 200 + (minutes - 1) * 20);
+  EXPECT_EQ(count("Warning in kess_mw::process_socket_data(), semicolon found?\n"), 25 + (minutes - 1) * 20);
   EXPECT_EQ(count("got unhandled event 'odd'"), minutes);
-  // 25 blocks of 2500 tags and 25 of 2499 a minute, 20 of them written.
-  EXPECT_EQ(count("Debug log: 124955 more notes like 'Warning in kess_mw::process_tagged_data(), no handler for "
-                   "tag '%s'.' were left out"),
-            minutes);
+  // 25 blocks of 2500 tags and 25 of 2499 a minute.
+  const std::string no_handler = "more notes like 'Warning in kess_mw::process_tagged_data(), no handler for tag '%s'.'";
+  EXPECT_EQ(count("Debug log: 124775 " + no_handler), 1);
+  EXPECT_EQ(count("Debug log: 124955 " + no_handler), minutes - 1);
   EXPECT_EQ(count("Debug log: 5 more notes like 'Warning in kess_mw::process_socket_data(), semicolon found?' were "
                   "left out"),
-            minutes);
-  EXPECT_EQ(count("Debug log: 5 more notes like 'Current string data ' were left out"), minutes);
+            minutes - 1);
+  EXPECT_EQ(count("Debug log: 5 more notes like 'Current string data ' were left out"), minutes - 1);
   EXPECT_EQ(count("got unhandled event 'next minute'"), 1);
 }
 

@@ -29,7 +29,7 @@ class DebugLog : public ::testing::Test {
     kess_client_debug_log_level = 1;
     set_library_code_notify_exclude_mask(0);
     enable_library_code_notify();
-    kess_client_set_debug_log_rate_limits(kess_debug_log_notes_per_kind, kess_debug_log_bytes_per_minute);
+    kess_client_reset_debug_log_rate_limits();
   }
   void TearDown() override {
     reset();
@@ -37,7 +37,7 @@ class DebugLog : public ::testing::Test {
     set_library_code_notify_exclude_mask(0);
     enable_library_code_notify();
     kess_client_set_debug_log_clock(nullptr);
-    kess_client_set_debug_log_rate_limits(kess_debug_log_notes_per_kind, kess_debug_log_bytes_per_minute);
+    kess_client_reset_debug_log_rate_limits();
   }
 
   // Back to the state of a fresh process: closed, no names, no failure.
@@ -207,7 +207,7 @@ TEST_F(DebugLog, WhenEveryWriteFailsTheReportsStopNesting) {
 }
 
 TEST_F(DebugLog, ThreadsWriteWholeLines) {
-  kess_client_set_debug_log_rate_limits(10000, kess_debug_log_bytes_per_minute);
+  kess_client_set_debug_log_rate_limits(10000, 10000, kess_debug_log_bytes_per_minute);
   use_log_file();
   constexpr int threads = 4, lines = 200;
   std::vector<std::thread> workers;
@@ -311,18 +311,21 @@ TEST_F(DebugLog, RepeatedNotesOfAKindAreCappedAndCountedEachMinute) {
   }
   const size_t size_during = kess_test::read_file(log_path()).size();
   const std::string log = finish();  // closing reports the last minute
+  // The first minute holds the start-up and allows 200 of a kind, the later ones 20.
   EXPECT_EQ(log.rfind("session start\n", 0), 0u);
-  EXPECT_EQ(count_of(log, "\nflood "), 3 * 20);
-  EXPECT_EQ(count_of(log, "\nError in reader(), bad byte '"), 3 * 20);
+  EXPECT_EQ(count_of(log, "\nflood "), 200 + 2 * 20);
+  EXPECT_EQ(count_of(log, "\nError in reader(), bad byte '"), 200 + 2 * 20);
   EXPECT_EQ(count_of(log, "\nrare "), 3 * 10) << "a rare kind is not starved by a flood of another";
-  EXPECT_EQ(count_of(log, "Debug log: 980 more notes like 'flood %d' were left out"), 3);
-  EXPECT_EQ(count_of(log, "Debug log: 980 more notes like 'Error in reader(), bad byte ' were left out"), 3);
+  EXPECT_EQ(count_of(log, "Debug log: 800 more notes like 'flood %d' were left out (at most 200 of a kind"), 1);
+  EXPECT_EQ(count_of(log, "Debug log: 980 more notes like 'flood %d' were left out (at most 20 of a kind"), 2);
+  EXPECT_EQ(count_of(log, "Debug log: 800 more notes like 'Error in reader(), bad byte ' were left out"), 1);
+  EXPECT_EQ(count_of(log, "Debug log: 980 more notes like 'Error in reader(), bad byte ' were left out"), 2);
   EXPECT_EQ(count_of(log, "like 'rare"), 0);
   // A minute's counts come before the next minute's notes.
   const size_t second_minute = log.find("\nflood 0\n", log.find("\nflood 0\n") + 1);
   ASSERT_NE(second_minute, std::string::npos);
-  EXPECT_LT(log.find("Debug log: 980 more notes like 'flood %d'"), second_minute);
-  EXPECT_LT(size_during, 3 * 60 * 64u) << "6000 notes and more in three minutes";
+  EXPECT_LT(log.find("Debug log: 800 more notes like 'flood %d'"), second_minute);
+  EXPECT_LT(size_during, (200 + 2 * 20) * 2 * 64u) << "6000 notes and more in three minutes";
 }
 
 TEST_F(DebugLog, NoMixOfKindsPassesTheBudgetAndSeriousNotesStillGetThrough) {
