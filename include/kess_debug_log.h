@@ -14,7 +14,8 @@
 // a minute together stop at 1 MB, the ordinary ones already at 768 KB, so that
 // serious notes (level 1, and library notices that are not tracing) still get
 // through a flood. Kinds are tracked in a fixed table; kinds that find no room
-// share one slot. Closing the log writes the counts of the minute so far.
+// share one slot. Closing the log, and the process's exit, write the counts
+// of the minute so far.
 #pragma once
 
 #include <atomic>

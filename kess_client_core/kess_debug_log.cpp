@@ -86,9 +86,15 @@ struct debug_log_state {
   long long written = 0;  // size of the open log file
 };
 
+void report_left_out_at_exit();
+
 debug_log_state& state() {
   // Intentionally leaked: must outlive every thread that logs.
-  static debug_log_state* s = new debug_log_state;
+  static debug_log_state* s = [] {
+    debug_log_state* made = new debug_log_state;
+    std::atexit(report_left_out_at_exit);
+    return made;
+  }();
   return *s;
 }
 
@@ -250,19 +256,30 @@ void report_left_out(debug_log_state& s) {
   report(r.other, "(notes of other kinds)");
 }
 
+// At exit the counts of the minute so far are written, so that a flood in
+// the session's last minute shows too.
+void report_left_out_at_exit() {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  report_left_out(s);
+}
+
 // Starts a new minute when the current one is over (or the clock went back),
 // after reporting what the last one left out.
 void roll_window(debug_log_state& s) {
   rate_limit& r = s.rate;
   const int64_t now = s.clock();
   if (r.window_open && now >= r.window_start && now - r.window_start < rate_window_seconds) return;
-  if (r.window_open) {
-    report_left_out(s);
-    r.first_minute = false;
-  }
+  // The new minute starts before the report: a failed write reports back
+  // into the log, and that note belongs to the new minute.
+  const bool ended = r.window_open;
   r.window_open = true;
   r.window_start = now;
   r.window_bytes = 0;
+  if (ended) {
+    report_left_out(s);
+    r.first_minute = false;
+  }
 }
 
 // Formats and writes one note of the given level, unless the rate limit
@@ -441,6 +458,8 @@ void kess_client_reset_debug_log_rate_limits() {
 void kess_client_set_debug_log_clock(int64_t (*seconds)()) {
   debug_log_state& s = state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
+  // The minute of the old clock ends here.
+  report_left_out(s);
   s.clock = seconds ? seconds : steady_seconds;
   s.rate.window_open = false;
 }
