@@ -4,9 +4,22 @@
 // (opened lazily on the first message). Callers test kess_client_debug_log_level
 // before calling it; library code reports through library_code_notify, which
 // applies the off switch, the exclusion mask and the level itself.
+//
+// Whatever a server sends, the log grows by about 1 MB a minute at most: notes
+// of one kind (the format they were written with, or the leading words of the
+// note when the format begins with a conversion such as "%s") are written the
+// first 20 times a minute (200 in the log's first minute, which holds the
+// start-up), the rest are counted, and the first note after the minute
+// writes one line per kind saying how many were left out. All notes of
+// a minute together stop at 1 MB, the ordinary ones already at 768 KB, so that
+// serious notes (level 1, and library notices that are not tracing) still get
+// through a flood. Kinds are tracked in a fixed table; kinds that find no room
+// share one slot. Closing the log, and the process's exit, write the counts
+// of the minute so far.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 // Verbosity shared by every subsystem: 1 serious failures, 2 notes, 3 tracing.
 extern std::atomic<int> kess_client_debug_log_level;
@@ -73,6 +86,9 @@ class kess_signal_safe_logfile {
 void signal_safe_print_decimal_integer(char* out, int value);
 
 void kess_client_debug_log_function(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a note of a known level (1 serious, 2 ordinary, 3 tracing);
+// kess_client_debug_log_function writes ordinary notes.
+void kess_client_debug_log_at(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void kess_client_set_debug_logfile_name(const char* path);
 void kess_client_set_autoopen_debug_logfile_name(const char* name);
 void kess_client_debug_logfile_close();
@@ -88,6 +104,19 @@ const char* kess_client_get_debug_logfile_autoopen_name();
 // "tessary_log.old.txt", replacing an older one) and a new log is started.
 void kess_client_set_debug_log_size_limit(long long bytes);
 
+// The rate limit's figures (the defaults below unless changed); setting them
+// (or resetting them to the defaults) also makes the next minute the log's
+// first again, with nothing counted.
+constexpr int kess_debug_log_first_minute_notes_per_kind = 200;
+constexpr int kess_debug_log_notes_per_kind = 20;
+constexpr long long kess_debug_log_bytes_per_minute = 1024 * 1024;
+void kess_client_set_debug_log_rate_limits(int first_minute_notes_per_kind, int notes_per_kind,
+                                           long long bytes_per_minute);
+void kess_client_reset_debug_log_rate_limits();
+// The clock of the rate limit's minutes, in seconds; null restores the
+// monotonic clock.
+void kess_client_set_debug_log_clock(int64_t (*seconds)());
+
 // Text from outside (server text, tag names and data) as it may appear in
 // the log: at most its first 256 bytes, each byte below 32 or from 127 on
 // written as \xNN. Returns out.text.
@@ -102,5 +131,5 @@ const char* kess_log_escape(kess_log_text& out, const char* in, int length = -1)
 #define KESS_LOG(level, ...)                                                 \
   do {                                                                       \
     if (kess_client_debug_log_level.load(std::memory_order_relaxed) >= (level)) \
-      kess_client_debug_log_function(__VA_ARGS__);                           \
+      kess_client_debug_log_at((level), __VA_ARGS__);                        \
   } while (0)

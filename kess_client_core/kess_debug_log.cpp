@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +34,50 @@ constexpr int max_write_depth = 25;
 // Longest formatted message; longer output is cut.
 constexpr int max_message = 10240;
 
+// Notes of one kind that repeat are written only the first few times a
+// minute; the rest are counted, and one line per kind says how many were left
+// out once the minute is over. A kind is the format a note was written with,
+// or, for a format that begins with a conversion ("%s", as the notice sink
+// and the stream parser's warnings use), the leading words of the note
+// itself. The table is fixed: a kind that finds no free slot counts under a
+// shared one, so nothing from outside makes it grow.
+constexpr int max_kinds = 64;
+// The most of a kind kept for its name in the "left out" line.
+constexpr int max_kind_label = 80;
+constexpr int64_t rate_window_seconds = 60;
+
+struct note_kind {
+  uint64_t key = 0;  // 0: a free slot
+  int written = 0;
+  long long left_out = 0;
+  char label[max_kind_label + 1] = {};
+};
+
+struct rate_limit {
+  // The log's first minute holds the start-up, which writes runs of one kind
+  // (the audio libraries' messages about each device they try): it allows more.
+  int first_minute_notes_per_kind = kess_debug_log_first_minute_notes_per_kind;
+  int notes_per_kind = kess_debug_log_notes_per_kind;
+  bool first_minute = true;
+  // All notes of a minute together; ordinary notes stop at three quarters of
+  // it, so a flood of them leaves room for the serious ones (level 1).
+  long long bytes_per_minute = kess_debug_log_bytes_per_minute;
+  bool window_open = false;
+  int64_t window_start = 0;
+  long long window_bytes = 0;
+  note_kind kinds[max_kinds];
+  note_kind other;  // every kind that found no slot
+};
+
+int64_t steady_seconds() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 struct debug_log_state {
   std::recursive_mutex lock;
+  rate_limit rate;
+  int64_t (*clock)() = steady_seconds;
   kess_signal_safe_logfile file;
   const char* logfile_name = nullptr;   // null: standard output
   const char* autoopen_name = nullptr;  // bare name opened under /tmp/
@@ -42,9 +86,15 @@ struct debug_log_state {
   long long written = 0;  // size of the open log file
 };
 
+void report_left_out_at_exit();
+
 debug_log_state& state() {
   // Intentionally leaked: must outlive every thread that logs.
-  static debug_log_state* s = new debug_log_state;
+  static debug_log_state* s = [] {
+    debug_log_state* made = new debug_log_state;
+    std::atexit(report_left_out_at_exit);
+    return made;
+  }();
   return *s;
 }
 
@@ -133,6 +183,146 @@ void start_new_log(debug_log_state& s) {
   try_open(s);
 }
 
+
+// FNV-1a of n bytes; never 0, which marks a free slot.
+uint64_t kind_key(const char* text, size_t n) {
+  uint64_t h = 14695981039346656037ULL;
+  for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
+  return h ? h : 1;
+}
+
+// The leading words of a note: letters, spaces and the punctuation of a
+// function name, up to the first quote, digit, path or other byte that
+// varies from one note of the kind to the next; at most max_kind_label bytes.
+int leading_words(const char* text) {
+  int n = 0;
+  for (; n < max_kind_label; n++) {
+    const unsigned char c = static_cast<unsigned char>(text[n]);
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c != 0 && std::strchr(" _:(),.?!", c));
+    if (!word) break;
+  }
+  return n;
+}
+
+// The slot of the kind named by the n bytes at text (a format, or the leading
+// words of a note), taken when the kind is new this minute.
+note_kind& find_kind(rate_limit& r, const char* text, size_t n) {
+  const uint64_t key = kind_key(text, n);
+  note_kind* free_slot = nullptr;
+  for (note_kind& k : r.kinds) {
+    if (k.key == key) return k;
+    if (!k.key && !free_slot) free_slot = &k;
+  }
+  if (!free_slot) return r.other;
+  free_slot->key = key;
+  size_t shown = n < size_t(max_kind_label) ? n : size_t(max_kind_label);
+  while (shown > 0 && text[shown - 1] == '\n') shown--;
+  std::memcpy(free_slot->label, text, shown);
+  free_slot->label[shown] = 0;
+  return *free_slot;
+}
+
+int notes_per_kind(const rate_limit& r) { return r.first_minute ? r.first_minute_notes_per_kind : r.notes_per_kind; }
+
+// Writes text to the open log and counts it towards the file's size.
+void write_counted(debug_log_state& s, const char* text, size_t n) {
+  s.file.write(text);
+  s.written += (long long)n;
+}
+
+// One line for each kind of the minute that had notes left out, and the
+// table emptied. Each slot is emptied before its line is written, since a
+// failed write reports back into the log.
+void report_left_out(debug_log_state& s) {
+  rate_limit& r = s.rate;
+  const int cap = notes_per_kind(r);
+  auto report = [&s, cap](note_kind& k, const char* name) {
+    const long long count = k.left_out;
+    kess_log_text label;
+    kess_log_escape(label, name);
+    k = note_kind();
+    if (count == 0 || s.file.get_descriptor() < 0) return;
+    char line[sizeof label.text + 160];
+    const int n = std::snprintf(line, sizeof line,
+                                "Debug log: %lld more notes like '%s' were left out (at most %d of a kind a minute).\n",
+                                count, label.text, cap);
+    if (n > 0) write_counted(s, line, std::strlen(line));
+  };
+  for (note_kind& k : r.kinds) {
+    char name[max_kind_label + 1];
+    std::memcpy(name, k.label, sizeof name);
+    report(k, name);
+  }
+  report(r.other, "(notes of other kinds)");
+}
+
+// At exit the counts of the minute so far are written, so that a flood in
+// the session's last minute shows too.
+void report_left_out_at_exit() {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  report_left_out(s);
+}
+
+// Starts a new minute when the current one is over (or the clock went back),
+// after reporting what the last one left out.
+void roll_window(debug_log_state& s) {
+  rate_limit& r = s.rate;
+  const int64_t now = s.clock();
+  if (r.window_open && now >= r.window_start && now - r.window_start < rate_window_seconds) return;
+  // The new minute starts before the report: a failed write reports back
+  // into the log, and that note belongs to the new minute.
+  const bool ended = r.window_open;
+  r.window_open = true;
+  r.window_start = now;
+  r.window_bytes = 0;
+  if (ended) {
+    report_left_out(s);
+    r.first_minute = false;
+  }
+}
+
+// Formats and writes one note of the given level, unless the rate limit
+// leaves it out.
+void log_note(int level, const char* format, va_list ap) {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.file.get_descriptor() < 0) {
+    if (s.open_failed) return;
+    open_check(s);
+    if (s.open_failed || s.file.get_descriptor() < 0) return;
+  }
+  if (!format) format = "(null)";
+  rate_limit& r = s.rate;
+  roll_window(s);
+  // Most kinds are known before formatting, so a note left out costs no formatting.
+  const bool kind_by_text = format[0] == '%' && format[1] != '%';
+  note_kind* kind = kind_by_text ? nullptr : &find_kind(r, format, std::strlen(format));
+  if (kind && kind->written >= notes_per_kind(r)) {
+    kind->left_out++;
+    return;
+  }
+  char message[max_message];
+  const int n = std::vsnprintf(message, sizeof message, format, ap);
+  if (n < 0) return;
+  const size_t length = n < int(sizeof message) ? size_t(n) : sizeof message - 1;
+  if (!kind) {
+    kind = &find_kind(r, message, size_t(leading_words(message)));
+    if (kind->written >= notes_per_kind(r)) {
+      kind->left_out++;
+      return;
+    }
+  }
+  const long long room = level <= 1 ? r.bytes_per_minute : r.bytes_per_minute - r.bytes_per_minute / 4;
+  if (r.window_bytes + (long long)length > room) {
+    kind->left_out++;
+    return;
+  }
+  kind->written++;
+  r.window_bytes += (long long)length;
+  write_counted(s, message, length);
+  if (s.logfile_name && s.written > s.size_limit) start_new_log(s);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- notices
@@ -143,7 +333,7 @@ void library_code_notify(const char* text, int category, int /*module*/) {
   if (left == 0) return;
   const int needed = (left & KESS_NOTIFY_VERBOSE) ? 3 : 1;
   if (kess_client_debug_log_level.load(std::memory_order_relaxed) < needed) return;
-  kess_client_debug_log_function("%s\n", text ? text : "(null)");
+  kess_client_debug_log_at(needed, "%s\n", text ? text : "(null)");
 }
 
 void enable_library_code_notify() { notices_off = false; }
@@ -231,27 +421,47 @@ void signal_safe_print_decimal_integer(char* out, int value) {
 // ---------------------------------------------------------------- log function
 
 void kess_client_debug_log_function(const char* format, ...) {
-  debug_log_state& s = state();
-  std::lock_guard<std::recursive_mutex> guard(s.lock);
-  if (s.file.get_descriptor() < 0) {
-    if (s.open_failed) return;
-    open_check(s);
-    if (s.open_failed || s.file.get_descriptor() < 0) return;
-  }
-  char message[max_message];
   va_list ap;
   va_start(ap, format);
-  const int n = std::vsnprintf(message, sizeof message, format ? format : "(null)", ap);
+  log_note(2, format, ap);
   va_end(ap);
-  s.file.write(message);
-  if (n > 0) s.written += n < int(sizeof message) ? n : int(sizeof message) - 1;
-  if (s.logfile_name && s.written > s.size_limit) start_new_log(s);
+}
+
+void kess_client_debug_log_at(int level, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  log_note(level, format, ap);
+  va_end(ap);
 }
 
 void kess_client_set_debug_log_size_limit(long long bytes) {
   debug_log_state& s = state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   s.size_limit = bytes;
+}
+
+void kess_client_set_debug_log_rate_limits(int first_minute_notes_per_kind, int notes_per_kind,
+                                           long long bytes_per_minute) {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  s.rate = rate_limit();
+  s.rate.first_minute_notes_per_kind = first_minute_notes_per_kind;
+  s.rate.notes_per_kind = notes_per_kind;
+  s.rate.bytes_per_minute = bytes_per_minute;
+}
+
+void kess_client_reset_debug_log_rate_limits() {
+  kess_client_set_debug_log_rate_limits(kess_debug_log_first_minute_notes_per_kind, kess_debug_log_notes_per_kind,
+                                        kess_debug_log_bytes_per_minute);
+}
+
+void kess_client_set_debug_log_clock(int64_t (*seconds)()) {
+  debug_log_state& s = state();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  // The minute of the old clock ends here.
+  report_left_out(s);
+  s.clock = seconds ? seconds : steady_seconds;
+  s.rate.window_open = false;
 }
 
 const char* kess_log_escape(kess_log_text& out, const char* in, int length) {
@@ -306,6 +516,7 @@ void kess_client_debug_logfile_close() {
     library_code_notify("Error in kess_client_debug_logfile_close(), no logfile open.", KESS_NOTIFY_BAD_ARGUMENT,
                         KESS_MODULE_DEBUG_LOG);
   }
+  report_left_out(s);
   s.file.close();
   forget_names(s);
 }

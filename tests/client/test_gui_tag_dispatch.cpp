@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "character_config.h"
 #include "frame_ticks.h"
@@ -261,6 +263,66 @@ TEST_F(TagDispatch, ServerInputReachesTheLogEscapedAndCut) {
   EXPECT_LT(added.size(), 1200u) << added.size();
   EXPECT_EQ(added.find("semicolon found?"), added.rfind("semicolon found?"));
   EXPECT_NE(added.find("Current string data ->text;x and more\\x0atext;x"), std::string::npos) << added;
+}
+
+// The debug log's clock, moved by the flood test; the log's own again after it.
+int64_t fake_seconds = 0;
+int64_t fake_clock() { return fake_seconds; }
+struct fake_log_clock {
+  fake_log_clock() { kess_client_set_debug_log_clock(fake_clock); }
+  ~fake_log_clock() { kess_client_set_debug_log_clock(nullptr); }
+};
+
+TEST_F(TagDispatch, AStreamOfUnknownTagsWritesAFewNotesOfEachKindAMinute) {
+  fake_seconds = 100000;
+  const fake_log_clock clock;
+  kess_test::log_capture log(3);
+  // Blocks as the connection hands them on: 10,000 bytes of unknown tags,
+  // every other one with a stray ';' at its start.
+  std::string tags;
+  for (int i = 0; i < 2500; i++) tags += ";tx;";
+  const std::string stray = "ab;x" + tags.substr(4);
+  constexpr int minutes = 4, blocks = 50;
+  std::vector<size_t> grown;
+  size_t before = 0;
+  for (int m = 0; m < minutes; m++) {
+    for (int b = 0; b < blocks; b++) {
+      fake_seconds = 100000 + m * 60 + b;
+      stream(b % 2 ? tags : stray);
+    }
+    tag("event", "odd");  // another kind still gets through
+    grown.push_back(log.text().size() - before);
+    before = log.text().size();
+  }
+  fake_seconds += 60;
+  tag("event", "next minute");  // reports the last minute
+  const std::string text = log.text();
+
+  // 125,000 notes a minute, some 8 MB of log before the limit.
+  for (int m = 0; m < minutes; m++) EXPECT_LT(grown[m], 64u * 1024) << "minute " << m;
+  EXPECT_EQ(text.rfind("Warning in kess_mw::process_socket_data(), semicolon found?\n", 0), 0u) << "the first notes are kept";
+  const std::string unknown = "Warning in kess_mw::process_tagged_data(), no handler for tag 'x'.\n";
+  const size_t second_line_end = text.find('\n', text.find('\n') + 1);
+  ASSERT_NE(second_line_end, std::string::npos);
+  EXPECT_EQ(text.compare(second_line_end + 1, unknown.size(), unknown), 0) << "the first tag follows the stray's two lines";
+  const auto count = [&text](const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+  };
+  // The log's first minute allows 200 notes of a kind, the later ones 20.
+  EXPECT_EQ(count(unknown), 200 + (minutes - 1) * 20);
+  EXPECT_EQ(count("Warning in kess_mw::process_socket_data(), semicolon found?\n"), 25 + (minutes - 1) * 20);
+  EXPECT_EQ(count("got unhandled event 'odd'"), minutes);
+  // 25 blocks of 2500 tags and 25 of 2499 a minute.
+  const std::string no_handler = "more notes like 'Warning in kess_mw::process_tagged_data(), no handler for tag '%s'.'";
+  EXPECT_EQ(count("Debug log: 124775 " + no_handler), 1);
+  EXPECT_EQ(count("Debug log: 124955 " + no_handler), minutes - 1);
+  EXPECT_EQ(count("Debug log: 5 more notes like 'Warning in kess_mw::process_socket_data(), semicolon found?' were "
+                  "left out"),
+            minutes - 1);
+  EXPECT_EQ(count("Debug log: 5 more notes like 'Current string data ' were left out"), minutes - 1);
+  EXPECT_EQ(count("got unhandled event 'next minute'"), 1);
 }
 
 }  // namespace

@@ -29,12 +29,15 @@ class DebugLog : public ::testing::Test {
     kess_client_debug_log_level = 1;
     set_library_code_notify_exclude_mask(0);
     enable_library_code_notify();
+    kess_client_reset_debug_log_rate_limits();
   }
   void TearDown() override {
     reset();
     kess_client_debug_log_level = 1;
     set_library_code_notify_exclude_mask(0);
     enable_library_code_notify();
+    kess_client_set_debug_log_clock(nullptr);
+    kess_client_reset_debug_log_rate_limits();
   }
 
   // Back to the state of a fresh process: closed, no names, no failure.
@@ -204,6 +207,7 @@ TEST_F(DebugLog, WhenEveryWriteFailsTheReportsStopNesting) {
 }
 
 TEST_F(DebugLog, ThreadsWriteWholeLines) {
+  kess_client_set_debug_log_rate_limits(10000, 10000, kess_debug_log_bytes_per_minute);
   use_log_file();
   constexpr int threads = 4, lines = 200;
   std::vector<std::thread> workers;
@@ -272,6 +276,90 @@ TEST_F(DebugLog, OutsideTextIsEscapedAndCut) {
   }
   kess_log_text out;
   EXPECT_STREQ(kess_log_escape(out, "nul-ended"), "nul-ended");
+}
+
+// The rate limit's clock, moved by the tests.
+int64_t fake_seconds = 0;
+int64_t fake_clock() { return fake_seconds; }
+
+// The sum of the counts of the "left out" lines whose kind starts with `kind`.
+long long left_out(const std::string& log, const std::string& kind) {
+  long long sum = 0;
+  const std::string head = "Debug log: ";
+  for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+    const size_t like = log.find(" more notes like '", at);
+    if (like == std::string::npos) break;
+    if (log.compare(like + 18, kind.size(), kind) == 0) sum += std::stoll(log.substr(at + head.size(), like));
+  }
+  return sum;
+}
+
+TEST_F(DebugLog, RepeatedNotesOfAKindAreCappedAndCountedEachMinute) {
+  fake_seconds = 1000;
+  kess_client_set_debug_log_clock(fake_clock);
+  use_log_file();
+  kess_client_debug_log_function("session start\n");
+  for (int minute = 0; minute < 3; minute++) {
+    for (int i = 0; i < 1000; i++) {
+      fake_seconds = 1000 + minute * 60 + i * 60 / 1000;
+      kess_client_debug_log_function("flood %d\n", i);
+      // A notice's kind is its leading words: the quoted value varies.
+      library_code_notify(("Error in reader(), bad byte '" + std::to_string(i) + "'.").c_str(), KESS_NOTIFY_MALFORMED,
+                          KESS_MODULE_LIBRARY);
+      if (i % 100 == 0) kess_client_debug_log_function("rare %d\n", i);
+    }
+  }
+  const size_t size_during = kess_test::read_file(log_path()).size();
+  const std::string log = finish();  // closing reports the last minute
+  // The first minute holds the start-up and allows 200 of a kind, the later ones 20.
+  EXPECT_EQ(log.rfind("session start\n", 0), 0u);
+  EXPECT_EQ(count_of(log, "\nflood "), 200 + 2 * 20);
+  EXPECT_EQ(count_of(log, "\nError in reader(), bad byte '"), 200 + 2 * 20);
+  EXPECT_EQ(count_of(log, "\nrare "), 3 * 10) << "a rare kind is not starved by a flood of another";
+  EXPECT_EQ(count_of(log, "Debug log: 800 more notes like 'flood %d' were left out (at most 200 of a kind"), 1);
+  EXPECT_EQ(count_of(log, "Debug log: 980 more notes like 'flood %d' were left out (at most 20 of a kind"), 2);
+  EXPECT_EQ(count_of(log, "Debug log: 800 more notes like 'Error in reader(), bad byte ' were left out"), 1);
+  EXPECT_EQ(count_of(log, "Debug log: 980 more notes like 'Error in reader(), bad byte ' were left out"), 2);
+  EXPECT_EQ(count_of(log, "like 'rare"), 0);
+  // A minute's counts come before the next minute's notes.
+  const size_t second_minute = log.find("\nflood 0\n", log.find("\nflood 0\n") + 1);
+  ASSERT_NE(second_minute, std::string::npos);
+  EXPECT_LT(log.find("Debug log: 800 more notes like 'flood %d'"), second_minute);
+  EXPECT_LT(size_during, (200 + 2 * 20) * 2 * 64u) << "6000 notes and more in three minutes";
+}
+
+TEST_F(DebugLog, NoMixOfKindsPassesTheBudgetAndSeriousNotesStillGetThrough) {
+  fake_seconds = 5000;
+  kess_client_set_debug_log_clock(fake_clock);
+  use_log_file();
+  kess_client_debug_log_function("session start\n");
+  // 300 kinds, more than the table holds, each 20 times: 6 MB without a budget.
+  const std::string filler(1000, '#');
+  constexpr int kinds = 300, each = 20;
+  for (int k = 0; k < kinds; k++) {
+    const std::string name = {char('a' + k % 26), char('a' + k / 26 % 26)};
+    for (int i = 0; i < each; i++) kess_client_debug_log_function("%s %s\n", ("kind " + name).c_str(), filler.c_str());
+  }
+  KESS_LOG(1, "serious note after the flood\n");
+  library_code_notify("Error in something(), a serious notice.", KESS_NOTIFY_RUNTIME, KESS_MODULE_LIBRARY);
+  // The flood's notes leave less room than one of them: a note as long is left out.
+  kess_client_debug_log_function("ordinary note after the flood %s\n", filler.c_str());
+  const std::string minute = kess_test::read_file(log_path());
+  EXPECT_LE(minute.size(), size_t(kess_debug_log_bytes_per_minute));
+  EXPECT_GT(minute.size(), size_t(kess_debug_log_bytes_per_minute) * 3 / 4 - 1100) << "the budget is used";
+  EXPECT_EQ(minute.rfind("session start\n", 0), 0u);
+  EXPECT_TRUE(minute.find("\nserious note after the flood\n") != std::string::npos);
+  EXPECT_TRUE(minute.find("\nError in something(), a serious notice.\n") != std::string::npos);
+  EXPECT_EQ(minute.find("ordinary note after the flood"), std::string::npos);
+
+  fake_seconds += 60;
+  kess_client_debug_log_function("ordinary note after the flood %s\n", filler.c_str());
+  const std::string log = finish();
+  EXPECT_EQ(count_of(log, "\nordinary note after the flood #"), 1) << "the next minute has room again";
+  // The ordinary note came when the table was full, so it counts among the other kinds.
+  const long long written = count_of(log, "\nkind ");
+  EXPECT_EQ(left_out(log, "kind ") + left_out(log, "(notes of other kinds)"), kinds * each - written + 1);
+  EXPECT_GT(left_out(log, "(notes of other kinds)"), 0) << "kinds past the table share one count";
 }
 
 }  // namespace

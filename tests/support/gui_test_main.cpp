@@ -4,10 +4,12 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/thread.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "gui_test.h"
@@ -38,6 +40,20 @@ void pump_events(int milliseconds) {
 }
 
 namespace {
+
+// A toolkit assertion fails the running test at once, naming where and what
+// it was; the toolkit's own handler would open a dialog and wait for a click
+// until the test's time-out. The toolkit calls the handler on the thread
+// that asserted and goes on after it returns; GoogleTest takes failures from
+// any thread, but one from another thread lands in whichever test runs when
+// it happens, so it says that it came from another thread.
+void fail_test_on_assert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg) {
+  const std::string where = std::string(file.utf8_str()) + ":" + std::to_string(line);
+  ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion failed at " << where << " in "
+                                        << func.utf8_str().data() << (wxIsMainThread() ? "" : " (on another thread)")
+                                        << ": '" << cond.utf8_str().data() << "': " << msg.utf8_str().data();
+}
 
 class test_app : public wxApp {
  public:
@@ -109,6 +125,7 @@ int main(int argc, char** argv) {
   // for the rest of the run; the tests do not use it.
   ::setenv("NO_AT_BRIDGE", "1", 1);
   ::testing::InitGoogleTest(&argc, argv);
+  wxSetAssertHandler(kess_test::fail_test_on_assert);
   ::testing::AddGlobalTestEnvironment(new kess_test::gui_environment(argc, argv));
   return RUN_ALL_TESTS();
 }

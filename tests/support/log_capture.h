@@ -14,10 +14,12 @@ namespace kess_test {
 
 class log_capture {
  public:
-  // Starts capturing at the given debug level; what was logged before is ignored.
+  // Starts capturing at the given debug level; what was logged before is
+  // ignored, and the log's rate limit starts again as at the log's start.
   explicit log_capture(int level = 3) {
     file = shared_log().path;
     kess_client_debug_log_level = level;
+    kess_client_reset_debug_log_rate_limits();
     start = read_file(file).size();
   }
 
