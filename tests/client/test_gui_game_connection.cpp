@@ -422,8 +422,15 @@ TEST_F(GameConnection, ADisconnectDropsTheRestOfACutBlock) {
 
   frame->socket_read_budget_ms = 200;
   kess_mw::start_reconnect();
+  for (int i = 0; i < 3; i++) tick();
+  ASSERT_TRUE(server.wait_received(identification() + identification(), 20000)) << server.received();
   const std::string banner = "Disconnecting.\n";
   for (int i = 0; i < 200 && shown().find("three\n", shown().find(banner)) == std::string::npos; i++) {
+    tick();
+    kess_test::pump_events(10);
+  }
+  // Anything after it would show by now.
+  for (int i = 0; i < 20; i++) {
     tick();
     kess_test::pump_events(10);
   }
