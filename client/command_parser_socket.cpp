@@ -3,6 +3,7 @@
 // The tag data itself is read by the plain functions of kess_tag_parsers.h.
 #include <wx/string.h>
 
+#include <cstring>
 #include <ctime>
 
 #include "buffer.h"
@@ -78,11 +79,22 @@ void kess_mw::process_tagged_data(const char* name, const char* data, int length
 void kess_mw::handle_login_tag(const char* data) {
   Buffer name;
   kess_login_name(data, &name);
+  login_time = int(std::time(nullptr));
+  // Logged in already, and the name is the one switched to or none: the
+  // title, settings, panels and layout stand as that log-in left them (a
+  // setting changed since applied itself), and the server has its report.
+  // Only what the tag itself promises is made sure of, cheaply.
+  if (login_state == 2 && (!name.get_text()[0] || std::strcmp(name.get_text(), login_name.get_text()) == 0)) {
+    input_window->line_edit.swap_history(2);
+    input_window->line_edit.enable_echo();
+    return;
+  }
   if (name.get_text()[0]) {
     SetTitle(wxString("Embermoor - Player ") + wxString::From8BitData(name.get_text()));
     TConfig::UseConfig(name.get_text());
+    login_name.clear();
+    login_name.add(name.get_text());
   }
-  login_time = int(std::time(nullptr));
   login_state = 2;
   input_window->line_edit.swap_history(2);
   enable_automap();

@@ -23,7 +23,6 @@ int connect_port = 3102;
 namespace {
 
 constexpr int connect_timeout_ms = 5000;
-constexpr int read_block = 10000;
 constexpr int state_connected = 8;
 
 // The line under a failed lookup's message that says why.
@@ -108,7 +107,7 @@ void kess_mw::socket_connect(int port) {
 
   parser.parse_state = kess_stream_parser::state_text;
   socket_queue_clear();
-  socket_read_unfinished = 0;
+  socket_forget_read();
   // Loading the settings makes a provisional identifier; never send an empty one.
   if (!global_uuid[0]) create_default_uuid();
   Buffer line;
@@ -126,13 +125,14 @@ void kess_mw::socket_disconnect(const char* reason) {
   connection.disconnect_close();
   // A later tick must not report this connection as lost a second time.
   socket_seen_connected = 0;
-  socket_read_unfinished = 0;
+  socket_forget_read();
   // Before any popup display is deleted.
   reset_output_selection();
   parser.parse_state = kess_stream_parser::state_text;
   socket_queue_clear();
   input_window->line_edit.swap_history(0);
   login_state = 0;
+  login_name.clear();
   SetTitle("Embermoor");
   enable_automap();
   fkey_manager->enable_buttons(false);
@@ -203,26 +203,40 @@ int kess_mw::socket_read_turn() {
   // What the server has sent is handled before anything is written, for
   // the read budget at most. The blocks of one turn are one batch: the
   // displays they changed are refreshed once, after the last of them.
-  char buffer[read_block];
+  // Never within a turn (a tag handler running an event loop): the block
+  // being parsed is in the read buffer.
+  if (socket_turn_running) return 0;
   bool batch = false;
-  const auto read_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(socket_read_budget_ms);
+  socket_read_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(socket_read_budget_ms);
   socket_read_unfinished = 0;
   for (;;) {
-    if (batch && std::chrono::steady_clock::now() >= read_until) {
+    if (batch && std::chrono::steady_clock::now() >= socket_read_until) {
       socket_read_unfinished = 1;
       break;
     }
-    const int got = connection.nonblocking_read(buffer, read_block);
-    if (got == 0) break;
-    if (got < 0) {
-      if (batch) update_all_displays_changed_flag();
-      socket_disconnect(connection.read_error == 0 ? "Connection closed by server."
-                                                         : "Connection to server lost.");
-      return -1;
+    // The rest of a block cut short by the last turn goes first.
+    if (socket_rest_length == 0) {
+      const int got = connection.nonblocking_read(socket_read_buffer, socket_read_block);
+      if (got == 0) break;
+      if (got < 0) {
+        if (batch) update_all_displays_changed_flag();
+        socket_disconnect(connection.read_error == 0 ? "Connection closed by server."
+                                                           : "Connection to server lost.");
+        return -1;
+      }
+      socket_rest_start = 0;
+      socket_rest_length = got;
     }
     if (!batch) clear_all_displays_changed_flag();
     batch = true;
-    parser.process(buffer, got);
+    const int resets = socket_read_resets;
+    socket_turn_running = true;
+    const int taken = parser.process(socket_read_buffer + socket_rest_start, socket_rest_length);
+    socket_turn_running = false;
+    if (resets == socket_read_resets) {
+      socket_rest_start += taken;
+      socket_rest_length -= taken;
+    }
     // A tag handled above may have closed the connection.
     if (!(connection.get_connection_status() & state_connected)) {
       update_all_displays_changed_flag();
@@ -231,6 +245,17 @@ int kess_mw::socket_read_turn() {
   }
   if (batch) update_all_displays_changed_flag();
   return batch ? 1 : 0;
+}
+
+void kess_mw::socket_check_read_budget() {
+  if (socket_turn_running && std::chrono::steady_clock::now() >= socket_read_until) parser.stop_after_tag();
+}
+
+void kess_mw::socket_forget_read() {
+  socket_read_unfinished = 0;
+  socket_rest_start = 0;
+  socket_rest_length = 0;
+  socket_read_resets++;
 }
 
 int kess_mw::socket_write_queued() {
@@ -254,6 +279,7 @@ void kess_mw::OnIdle(wxIdleEvent& event) {
 void kess_mw::socket_clear_all_queues() {
   parser.parse_state = kess_stream_parser::state_text;
   socket_queue_clear();
+  socket_forget_read();
 }
 
 void kess_mw::socket_shutdown() {
@@ -278,6 +304,7 @@ void kess_mw::stream_sink::stream_text(const char* text, int count) { frame->dis
 
 void kess_mw::stream_sink::stream_tag(const char* name, const char* data, int length) {
   frame->process_tagged_data(name, data, length);
+  frame->socket_check_read_budget();
 }
 
 void kess_mw::stream_sink::stream_local_echo(int on) {

@@ -146,9 +146,10 @@ void kess_stream_parser::handle_semicolon_byte(unsigned char c, text_run& run, c
   }
 }
 
-void kess_stream_parser::process(const char* data, int len) {
-  if (!data || len <= 0) return;
+int kess_stream_parser::process(const char* data, int len) {
+  if (!data || len <= 0) return 0;
   stray_warned = false;
+  stop_requested = false;
   text_run run(sink);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   int i = 0;
@@ -225,6 +226,7 @@ void kess_stream_parser::process(const char* data, int len) {
           tag_data[tag_pos] = 0;
           sink->stream_tag(start_tag_name, tag_data, tag_pos);
           parse_state = state_after_semicolon;
+          if (stop_requested) return finish(run, i);
           break;
         }
         if (tag_pos < 0 || tag_pos > max_data) tag_pos = 0;
@@ -243,6 +245,7 @@ void kess_stream_parser::process(const char* data, int len) {
           tag_pos = 0;
           start_tag_name[0] = 0;
           parse_state = state_text;
+          if (stop_requested) return finish(run, i);
         } else {
           add_name_char(start_tag_name, char(c), "tqt");
         }
@@ -253,5 +256,11 @@ void kess_stream_parser::process(const char* data, int len) {
         break;
     }
   }
+  return finish(run, len);
+}
+
+int kess_stream_parser::finish(text_run& run, int taken) {
   run.flush();
+  stop_requested = false;
+  return taken;
 }

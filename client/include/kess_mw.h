@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "buffer.h"
@@ -212,9 +213,15 @@ class kess_mw : public kess_frame {
   bool socket_handler();
   // One turn of reading: blocks are read and parsed until the socket has
   // nothing more or the turn's time budget is spent (then
-  // socket_read_unfinished is set). 1 something was read, 0 nothing, -1
-  // the connection ended (and was reported).
+  // socket_read_unfinished is set). The budget is checked between blocks and
+  // after every tag, so a turn may end in the middle of a block: the rest
+  // waits in the read buffer and is parsed first by the next turn. 1
+  // something was read, 0 nothing, -1 the connection ended (and was
+  // reported).
   int socket_read_turn();
+  // Called after each tag the parser dispatched: ends the parse there when
+  // the running turn has spent its budget.
+  void socket_check_read_budget();
   // Writes what is queued for the server: 1 a write was made, 0 nothing
   // queued, -1 the connection ended (and was reported).
   int socket_write_queued();
@@ -386,6 +393,9 @@ class kess_mw : public kess_frame {
   kess_newbie_disconnect_dialog* newbie_disconnect_dialog;
   kess_disconnect_dialog* disconnect_dialog;
   int login_state;  // 0 not logged in, 1 creating a character, 2 logged in, 3 logging off
+  // The character the last full log-in switched to (the title shows it);
+  // emptied at every disconnect.
+  Buffer login_name;
   int last_client_width, last_client_height;
   int login_time;
   int last_command_time;
@@ -403,8 +413,22 @@ class kess_mw : public kess_frame {
   int socket_startup_done = 0;
   int socket_seen_connected = 0;
   // The last turn of reading stopped on its time budget: the idle pass
-  // reads next, and the tick only writes until the socket is drained.
+  // reads next, and the tick only writes until the socket is drained and
+  // no rest of a block waits.
   int socket_read_unfinished = 0;
+  // The block read last, and the part of it not parsed yet (from
+  // socket_rest_start, socket_rest_length bytes) when a turn stopped in its
+  // middle. Nothing new is read while a rest waits.
+  static constexpr int socket_read_block = 10000;
+  char socket_read_buffer[socket_read_block];
+  int socket_rest_start = 0;
+  int socket_rest_length = 0;
+  // Counts the times the read state was dropped (connect, disconnect), so
+  // that a turn does not keep a rest dropped while its block was parsed.
+  int socket_read_resets = 0;
+  // A turn is parsing; it ends its parse once socket_read_until has passed.
+  bool socket_turn_running = false;
+  std::chrono::steady_clock::time_point socket_read_until;
   // How long one turn of reading may hold the GUI thread before the event
   // loop gets it back (keys, timers with the exit on a signal, painting): a
   // server that never lets the socket drain would otherwise keep it for
@@ -423,6 +447,9 @@ class kess_mw : public kess_frame {
   void select_popup_display(const char* name, int keep_text);
   void handle_event_tag(const char* data);
   void handle_login_tag(const char* data);
+  // Drops what a turn of reading left for the next (the connection ends or
+  // starts again).
+  void socket_forget_read();
   void handle_dirs_tag(const char* data);
   wxDECLARE_EVENT_TABLE();
 };

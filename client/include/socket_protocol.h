@@ -50,7 +50,15 @@ class kess_stream_parser {
   explicit kess_stream_parser(kess_stream_sink* sink) : sink(sink) {}
 
   // Splits one block read from the server; text runs are flushed at its end.
-  void process(const char* data, int len);
+  // Returns the number of bytes taken: len, or fewer when stop_after_tag()
+  // was called during the call. The bytes not taken are the caller's to pass
+  // in again, first, before anything read after them.
+  int process(const char* data, int len);
+
+  // Asks the running process() call to return right after the tag being
+  // dispatched (called from the sink's stream_tag). The request lasts only
+  // for that call: the stop is checked where a tag ends, never per byte.
+  void stop_after_tag() { stop_requested = true; }
 
   // Back to plain text with both tag names emptied (the position and data are
   // left; the next tag resets them).
@@ -74,7 +82,10 @@ class kess_stream_parser {
   // Appends c to a name; on reaching 64 characters warns and drops the name.
   bool add_name_char(char* name, char c, const char* kind);
   void handle_semicolon_byte(unsigned char c, text_run& run, const char* block, int len);
+  // The end of a call: the run handed on, a stop request spent; returns taken.
+  int finish(text_run& run, int taken);
 
   kess_stream_sink* sink;
   bool stray_warned = false;  // the stray-';' note of this block was written
+  bool stop_requested = false;  // return from process() after the tag just dispatched
 };

@@ -625,8 +625,9 @@ TEST(EmbermoorConnection, TerminationSignalsSaveTheSettingsAndExitZero) {
 
 // A server whose stream never lets up leaves the client to its player: the
 // screen follows the stream, a typed line reaches the server and SIGTERM
-// takes the orderly exit with the settings saved. A flood of text, and one
-// of status and group tags that redraw the panels after the log-in.
+// takes the orderly exit with the settings saved. A flood of text, one of
+// status and group tags that redraw the panels after the log-in, and one of
+// log-ins for the name already logged in.
 TEST(EmbermoorConnection, AnEndlessFloodLeavesTheScreenTypingAndSignalsWorking) {
   private_x_server x;
   ASSERT_FALSE(x.name.empty()) << "cannot start Xvfb";
@@ -634,6 +635,9 @@ TEST(EmbermoorConnection, AnEndlessFloodLeavesTheScreenTypingAndSignalsWorking) 
   for (int i = 0; i < 100; i++) text += "\x1b[32mThe river of words flows on and on.\x1b[0m\r\n";
   for (int i = 0; i < 60; i++)
     tags += ";shp;300 400 50 100 10 200;ehp;;sgroup;20 20 10 10 30 30 Bob\n5 20 0 0 5 5 -Rex-;egroup;";
+  std::string logins;
+  for (int i = 0; i < 500; i++) logins += ";slogin;Tester;elogin;";
+  logins += "\x1b[32mStill logged in.\x1b[0m\r\n";
   const int health = 0x800000;
   struct flood_case {
     const char* name;
@@ -645,6 +649,8 @@ TEST(EmbermoorConnection, AnEndlessFloodLeavesTheScreenTypingAndSignalsWorking) 
       {"text", "", text, [&] { return find_colours(x.name).green_pixels > 10; }, "Embermoor"},
       {"status and group tags", "Welcome\r\n;slogin;Arwen;elogin;", tags,
        [&] { return !find_runs(take_screen_shot(x.name), health).empty(); }, "Embermoor - Player Arwen"},
+      {"log-ins for one name", "Welcome\r\n;slogin;Tester;elogin;", logins,
+       [&] { return find_colours(x.name).green_pixels > 10; }, "Embermoor - Player Tester"},
   };
   for (const flood_case& c : cases) {
     SCOPED_TRACE(c.name);

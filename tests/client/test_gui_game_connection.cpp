@@ -56,10 +56,24 @@ class GameConnection : public ::testing::Test {
     return shown().find(text) != std::string::npos;
   }
   std::string shown() { return frame->main_display->text->get_all_text(); }
+  // With the given read budget, ticks until a turn of reading is cut short
+  // (30 s at most).
+  bool tick_until_cut_short(int budget_ms) {
+    frame->socket_read_budget_ms = budget_ms;
+    const long long end = kess_test::now_ms() + 30000;
+    while (!frame->socket_read_unfinished && kess_test::now_ms() < end) tick();
+    return frame->socket_read_unfinished != 0;
+  }
   std::string identification() { return std::string("_Tessary ") + global_uuid + identification_suffix; }
 
   kess_test::temp_home home;
   kess_mw* frame = nullptr;
+};
+
+// Idle events offered as in the client: only to windows that ask.
+struct client_idle_mode {
+  client_idle_mode() { wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED); }
+  ~client_idle_mode() { wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL); }
 };
 
 kess_test::server_options tls_options(kess_test::test_cert cert = kess_test::test_cert::good) {
@@ -297,19 +311,136 @@ TEST_F(GameConnection, AStreamLongerThanATurnIsReadOnInTheIdlePasses) {
   kess_test::script s;
   s.expect("\n").send(stream).send(";slogin;Arwen;elogin;").hold();
   kess_test::script_server server(s, tls_options());
-  struct idle_mode {
-    idle_mode() { wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED); }
-    ~idle_mode() { wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL); }
-  } client_idle_mode;
+  const client_idle_mode idle;
   open_frame(server.port());
   // A turn far shorter than the stream takes to read on any machine.
-  frame->socket_read_budget_ms = 1;
-  const long long end = kess_test::now_ms() + 30000;
-  while (!frame->socket_read_unfinished && frame->GetTitle() == "Embermoor" && kess_test::now_ms() < end) tick();
-  ASSERT_TRUE(frame->socket_read_unfinished) << "no turn of reading was cut short";
+  ASSERT_TRUE(tick_until_cut_short(1)) << "no turn of reading was cut short";
   EXPECT_TRUE(kess_test::pump_until([&] { return frame->GetTitle() == "Embermoor - Player Arwen"; }, 60000))
       << std::string(frame->GetTitle().utf8_str());
   TConfig::reset_store();
+}
+
+// How often `what` occurs in `text`.
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
+  return n;
+}
+
+// A stream of log-ins for one name (each followed by a '+' in the text): a
+// turn of reading ends after the tag that spent its budget, in the middle of
+// its block, so a typed line goes out between two tags. The repeated log-ins
+// redo nothing: only the first sends the preference report.
+TEST_F(GameConnection, ATypedLineGoesOutBetweenTheTagsOfALogInStream) {
+  TConfig::reset_store();
+  kess_client_set_up_config_directory("Embermoor");
+  load_system_config();
+  TConfig::SetSystemAudio(0);
+  const int logins = 20000;
+  std::string stream = ";slogin;Arwen;elogin;";
+  for (int i = 0; i < logins; i++) stream += ";slogin;Arwen;elogin;+";
+  kess_test::script s;
+  s.expect("\n").send(stream + "END\r\n").expect("look\n").send("Seen\r\n").hold();
+  kess_test::script_server server(s, tls_options());
+  open_frame(server.port());
+  auto marks = [&] { return occurrences(shown(), "+"); };
+  // Every turn ends after its first tag.
+  ASSERT_TRUE(tick_until_cut_short(0)) << "no turn of reading was cut short";
+  EXPECT_GT(frame->socket_rest_length, 0) << "the turn ended with its block";
+  EXPECT_EQ(frame->GetTitle(), "Embermoor - Player Arwen");
+  tick();  // the report of the log-in
+  for (int turn = 0; turn < 50; turn++) {
+    const size_t before = marks();
+    ASSERT_EQ(frame->socket_read_turn(), 1);
+    ASSERT_LE(marks(), before + 1) << "one turn took " << marks() - before << " log-ins";
+  }
+  ASSERT_TRUE(frame->socket_read_unfinished);
+
+  frame->socket_send_command("look");
+  tick();
+  ASSERT_TRUE(server.wait_received("look\n", 20000)) << server.received().size();
+  EXPECT_LT(marks(), size_t(logins)) << "the stream was read before the line went out";
+
+  // The rest at the usual budget: every log-in once, in order.
+  frame->socket_read_budget_ms = 200;
+  for (int i = 0; i < 3000 && shown().find("Seen\n") == std::string::npos; i++) {
+    tick();
+    kess_test::pump_events(10);
+  }
+  const std::string text = shown();
+  EXPECT_EQ(marks(), size_t(logins));
+  EXPECT_LT(text.rfind('+'), text.find("END\n"));
+  EXPECT_LT(text.find("END\n"), text.find("Seen\n"));
+  EXPECT_EQ(occurrences(server.received(), "tqlstatus "), 1u) << server.received();
+  TConfig::reset_store();
+}
+
+// With every tag ending a turn, blocks are cut between any two tags, and a
+// tag longer than a read lies across two blocks: everything still arrives
+// once and in order, the text around the cuts on the right display, and
+// the rests the socket no longer holds are read in the idle passes.
+TEST_F(GameConnection, BlocksCutByTheBudgetAreReadWholeAndInOrderAcrossTurns) {
+  const int rounds = 300;
+  std::string stream = ";swindow_create;notes\nNotes\n40 12\n\n;ewindow_create;", main_lines, note_lines;
+  for (int i = 0; i < rounds; i++) {
+    const std::string n = std::to_string(i);
+    stream += "main " + n + "\r\n;sappend;notes;eappend;note " + n + "\r\n;tunappend;";
+    if (i % 20 == 0) stream += ";slong;" + std::string(12000, 'x') + ";elong;";
+    main_lines += "main " + n + "\n";
+    note_lines += "note " + n + "\n";
+  }
+  kess_test::script s;
+  s.expect("\n").send(stream + "done\r\n").hold();
+  kess_test::script_server server(s, tls_options());
+  const client_idle_mode idle;
+  open_frame(server.port());
+  ASSERT_TRUE(tick_until_cut_short(0)) << "no turn of reading was cut short";
+  bool rest_seen = false;
+  ASSERT_TRUE(kess_test::pump_until(
+      [&] {
+        if (frame->socket_rest_length > 0) rest_seen = true;
+        return shown().find("done\n") != std::string::npos;
+      },
+      60000))
+      << "the idle passes stopped reading";
+  EXPECT_TRUE(rest_seen);
+  EXPECT_NE(shown().find(main_lines + "done\n"), std::string::npos) << shown();
+  kess_ansi_display* notes = frame->popup_manager->find_display("notes");
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->text->get_all_text(), note_lines);
+  EXPECT_EQ(shown().find("note "), std::string::npos);
+}
+
+// The rest of a block cut short belongs to its connection: a disconnect
+// drops it, and the next connection's stream is read from its own start.
+TEST_F(GameConnection, ADisconnectDropsTheRestOfACutBlock) {
+  kess_test::script s;
+  s.expect("\n").send(";tbclear;one\r\n;tbclear;two\r\n;tbclear;three\r\n").hold();
+  kess_test::script_server server(s, tls_options());
+  open_frame(server.port());
+  ASSERT_TRUE(tick_until_cut_short(0));
+  ASSERT_GT(frame->socket_rest_length, 0) << "no block was cut short";
+  frame->socket_disconnect("Disconnecting.");
+  EXPECT_EQ(frame->socket_rest_length, 0);
+  EXPECT_EQ(frame->socket_read_unfinished, 0);
+
+  frame->socket_read_budget_ms = 200;
+  kess_mw::start_reconnect();
+  for (int i = 0; i < 3; i++) tick();
+  ASSERT_TRUE(server.wait_received(identification() + identification(), 20000)) << server.received();
+  const std::string banner = "Disconnecting.\n";
+  for (int i = 0; i < 200 && shown().find("three\n", shown().find(banner)) == std::string::npos; i++) {
+    tick();
+    kess_test::pump_events(10);
+  }
+  // Anything after it would show by now.
+  for (int i = 0; i < 20; i++) {
+    tick();
+    kess_test::pump_events(10);
+  }
+  const std::string after = shown().substr(shown().find(banner));
+  EXPECT_NE(after.find("one\ntwo\nthree\n"), std::string::npos) << after;
+  EXPECT_EQ(occurrences(after, "two\n"), 1u) << after;
 }
 
 // A connected client with nothing arriving has quiet ticks: the toolkit's

@@ -14,6 +14,7 @@
 #include "frame_ticks.h"
 #include "gui_test.h"
 #include "kess_config_dir.h"
+#include "kess_ansi_palette.h"
 #include "kess_mw.h"
 #include "kess_thread.h"
 #include "log_capture.h"
@@ -80,6 +81,62 @@ TEST_F(TagDispatch, LoginWithoutANameKeepsTitleAndSettings) {
   EXPECT_EQ(frame->GetTitle(), "Embermoor");
   EXPECT_EQ(TConfig::current(), before);
   EXPECT_EQ(frame->login_state, 2);
+  EXPECT_EQ(frame->prefs_dirty, 1);
+}
+
+// A log-in for the name already logged in does not switch again: the
+// record's settings are not applied anew (a palette set in the record since
+// stays unapplied), the title stays and no report is asked for. It still
+// gives the logged-in command line and its echo. Another name, or the same
+// name once the logged-in state was left, switches as the first log-in did.
+TEST_F(TagDispatch, ARepeatedLoginForTheSameNameDoesNotSwitchAgain) {
+  tag("login", "Arwen");
+  character_config* arwen = TConfig::current();
+  ASSERT_NE(arwen, nullptr);
+  ASSERT_STREQ(arwen->name, "Arwen");
+  const int* applied = ansi_palette;
+  arwen->font_colors_setting = arwen->font_colors_setting == 2 ? 3 : 2;
+  frame->prefs_dirty = 0;
+  frame->login_time = 0;
+  frame->input_window->line_edit.disable_echo();
+  frame->input_window->line_edit.swap_history(1);
+
+  for (const char* name : {"Arwen", "Arwen\nmore", ""}) {
+    SCOPED_TRACE(name);
+    tag("login", name);
+    EXPECT_EQ(ansi_palette, applied) << "the settings were applied again";
+    EXPECT_EQ(TConfig::current(), arwen);
+    EXPECT_EQ(frame->GetTitle(), "Embermoor - Player Arwen");
+    EXPECT_EQ(frame->prefs_dirty, 0);
+    EXPECT_EQ(frame->login_state, 2);
+    EXPECT_GT(frame->login_time, 0);
+    EXPECT_EQ(frame->input_window->line_edit.history_set, 2);
+    EXPECT_TRUE(frame->input_window->line_edit.local_echo_enabled());
+  }
+
+  tag("login", "Brand");
+  EXPECT_EQ(frame->GetTitle(), "Embermoor - Player Brand");
+  EXPECT_STREQ(TConfig::current()->name, "Brand");
+  EXPECT_EQ(frame->prefs_dirty, 1);
+  frame->prefs_dirty = 0;
+  tag("login", "Arwen");
+  EXPECT_EQ(TConfig::current(), arwen);
+  EXPECT_NE(ansi_palette, applied) << "the record's palette was not applied";
+  EXPECT_EQ(frame->prefs_dirty, 1);
+
+  for (const char* leaving : {"logoff", "newcreate"}) {
+    SCOPED_TRACE(leaving);
+    tag("event", leaving);
+    frame->prefs_dirty = 0;
+    tag("login", "Arwen");
+    EXPECT_EQ(frame->prefs_dirty, 1);
+    EXPECT_EQ(frame->login_state, 2);
+  }
+  frame->socket_disconnect("test");
+  EXPECT_EQ(frame->GetTitle(), "Embermoor");
+  frame->prefs_dirty = 0;
+  tag("login", "Arwen");
+  EXPECT_EQ(frame->GetTitle(), "Embermoor - Player Arwen");
   EXPECT_EQ(frame->prefs_dirty, 1);
 }
 

@@ -20,6 +20,9 @@ class recording_sink : public kess_stream_sink {
   void stream_tag(const char* name, const char* data, int length) override {
     EXPECT_EQ(data[length], 0) << "tag data must be terminated";
     events.push_back("tag:" + std::string(name) + "=" + std::string(data, size_t(length)));
+    // Asked to, the parse ends after this tag, as a turn of reading does
+    // when its time is up.
+    if (stopper && stop_every > 0 && ++tags % stop_every == 0) stopper->stop_after_tag();
   }
   void stream_local_echo(int on) override { events.push_back(on ? "echo:on" : "echo:off"); }
   // The bell rings at once while the text before it may still wait in the run,
@@ -43,6 +46,9 @@ class recording_sink : public kess_stream_sink {
   std::vector<int> runs;
   std::string warnings;
   int bells = 0;
+  kess_stream_parser* stopper = nullptr;
+  int stop_every = 0;  // stop after every this many tags (0: never)
+  int tags = 0;
 };
 
 struct parse_result {
@@ -51,16 +57,33 @@ struct parse_result {
   int bells;
 };
 
-// Feeds input cut at the given positions (sorted, inside the input).
-parse_result feed(const std::string& input, const std::vector<size_t>& cuts) {
+// Feeds input cut at the given positions (sorted, inside the input). With
+// stop_every, the parse stops after every that many tags and the rest of the
+// block is passed in again, as the next turn of reading does.
+parse_result feed(const std::string& input, const std::vector<size_t>& cuts, int stop_every = 0) {
   recording_sink sink;
   kess_stream_parser parser(&sink);
+  sink.stopper = &parser;
+  sink.stop_every = stop_every;
+  auto block = [&](size_t from, size_t to) {
+    int left = int(to - from);
+    const char* p = input.data() + from;
+    while (left > 0) {
+      const int taken = parser.process(p, left);
+      if (taken <= 0 || taken > left) {
+        ADD_FAILURE() << "took " << taken << " of " << left;
+        return;
+      }
+      p += taken;
+      left -= taken;
+    }
+  };
   size_t from = 0;
   for (size_t cut : cuts) {
-    parser.process(input.data() + from, int(cut - from));
+    block(from, cut);
     from = cut;
   }
-  parser.process(input.data() + from, int(input.size() - from));
+  block(from, input.size());
   return {sink.merged(), sink.warnings, sink.bells};
 }
 
@@ -76,6 +99,17 @@ std::vector<size_t> random_cuts(const std::string& input, std::mt19937& rng) {
   std::uniform_int_distribution<size_t> step(1, 40);
   for (size_t at = step(rng); at < input.size(); at += step(rng)) cuts.push_back(at);
   return cuts;
+}
+
+// Hostile input: 1 to 300 random bytes drawn mostly from the protocol's own
+// alphabet.
+std::string random_protocol_input(std::mt19937& rng) {
+  const std::string alphabet = ";;;stexab\r\n\x07\xff\xfb\xfc\xfd\xfe\x01";
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  const size_t n = std::uniform_int_distribution<size_t>(1, 300)(rng);
+  std::string input;
+  for (size_t i = 0; i < n; i++) input += alphabet[pick(rng)];
+  return input;
 }
 
 class StreamParser : public ::testing::Test {
@@ -152,6 +186,54 @@ TEST_F(StreamParser, CasesGiveTheSameEventsInEverySplit) {
   }
 }
 
+// A parse asked to stop after a tag returns there, with the text before
+// the tag handed on; the rest, passed in again, goes on where it stopped.
+TEST_F(StreamParser, AStopAfterATagLeavesTheRestForTheNextCall) {
+  recording_sink sink;
+  kess_stream_parser parser(&sink);
+  sink.stopper = &parser;
+  sink.stop_every = 1;
+  const std::string wire = "x;sname;data;ename;y;tping;z";
+  const int first = parser.process(wire.data(), int(wire.size()));
+  EXPECT_EQ(first, int(std::string("x;sname;data;").size()));
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"text:x", "tag:name=data"}));
+  const int second = parser.process(wire.data() + first, int(wire.size()) - first);
+  EXPECT_EQ(second, int(std::string("ename;y;tping;").size()));
+  EXPECT_EQ(parser.process(wire.data() + first + second, int(wire.size()) - first - second), 1);
+  EXPECT_EQ(sink.merged(), (std::vector<std::string>{"text:x", "tag:name=data", "text:y", "tag:ping=", "text:z"}));
+  EXPECT_EQ(sink.warnings, "");
+
+  // A request outside a call is forgotten: the next call parses its block whole.
+  sink.stop_every = 0;
+  parser.stop_after_tag();
+  EXPECT_EQ(parser.process(";ta;;tb;", 8), 8);
+  EXPECT_EQ(sink.events.back(), "tag:b=");
+}
+
+// Stops after tags, alone or with the blocks cut anywhere (a tag split
+// between two reads and cut short in both), give the events of an unbroken
+// parse, in order, none twice.
+TEST_F(StreamParser, StopsAfterTagsChangeNothingInEverySplit) {
+  std::mt19937 rng(4321);
+  std::vector<std::string> inputs;
+  for (const parser_case& c : parser_cases()) inputs.push_back(c.input);
+  for (int round = 0; round < 100; round++) inputs.push_back(random_protocol_input(rng));
+  for (size_t k = 0; k < inputs.size(); k++) {
+    const std::string& input = inputs[k];
+    const parse_result whole = feed(input, {});
+    for (int every : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(k) + " stop every " + std::to_string(every));
+      const parse_result stopped = feed(input, {}, every);
+      ASSERT_EQ(stopped.events, whole.events);
+      ASSERT_EQ(stopped.bells, whole.bells);
+      ASSERT_EQ(feed(input, random_cuts(input, rng), every).events, whole.events);
+    }
+    if (input.size() < 100) {
+      ASSERT_EQ(feed(input, every_byte(input), 1).events, whole.events) << k;
+    }
+  }
+}
+
 TEST_F(StreamParser, StraySemicolonsAreNotedOncePerBlockEscapedAndCut) {
   std::string block;
   for (int i = 0; i < 1000; i++) block += "a;x\x01\n";
@@ -195,14 +277,9 @@ TEST_F(StreamParser, TextRunsAreCutAt2560AndAtBlockEnds) {
 }
 
 TEST_F(StreamParser, RandomStreamsAreSplitInvariantAndNeverOverrun) {
-  // Hostile input: random bytes drawn mostly from the protocol's own alphabet.
-  const std::string alphabet = ";;;stexab\r\n\x07\xff\xfb\xfc\xfd\xfe\x01";
   std::mt19937 rng(99);
   for (int round = 0; round < 200; round++) {
-    std::string input;
-    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
-    size_t n = std::uniform_int_distribution<size_t>(1, 300)(rng);
-    for (size_t i = 0; i < n; i++) input += alphabet[pick(rng)];
+    const std::string input = random_protocol_input(rng);
     parse_result whole = feed(input, {});
     parse_result bytes = feed(input, every_byte(input));
     ASSERT_EQ(bytes.events, whole.events) << round;
