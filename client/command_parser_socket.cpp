@@ -84,16 +84,23 @@ void kess_mw::handle_login_tag(const char* data) {
   // title, settings, panels and layout stand as that log-in left them (a
   // setting changed since applied itself), and the server has its report.
   // Only what the tag itself promises is made sure of, cheaply.
-  if (login_state == 2 && (!name.get_text()[0] || std::strcmp(name.get_text(), login_name.get_text()) == 0)) {
+  const bool named = name.get_text()[0] != 0;
+  bool changes_nothing = login_state == 2 && (!named || std::strcmp(name.get_text(), login_name.get_text()) == 0);
+  if (!changes_nothing && named) {
+    if (TConfig::UseConfig(name.get_text())) {
+      SetTitle(wxString("Embermoor - Player ") + wxString::From8BitData(name.get_text()));
+      login_name.clear();
+      login_name.add(name.get_text());
+    } else {
+      // A new name past the connection's allowance: the character in use,
+      // with its title and settings, stays.
+      changes_nothing = login_state == 2;
+    }
+  }
+  if (changes_nothing) {
     input_window->line_edit.swap_history(2);
     input_window->line_edit.enable_echo();
     return;
-  }
-  if (name.get_text()[0]) {
-    SetTitle(wxString("Embermoor - Player ") + wxString::From8BitData(name.get_text()));
-    TConfig::UseConfig(name.get_text());
-    login_name.clear();
-    login_name.add(name.get_text());
   }
   login_state = 2;
   input_window->line_edit.swap_history(2);

@@ -259,7 +259,7 @@ void TConfig::connection_started() {
   s->new_record_refusal_noted = false;
 }
 
-void TConfig::UseConfig(const char* name) {
+int TConfig::UseConfig(const char* name) {
   TConfig* s = Instance();
   character_config* record = get_only(name);
   if (!record) {
@@ -274,9 +274,11 @@ void TConfig::UseConfig(const char* name) {
                  "ones (first refused: '%s') and keeping the settings in use.\n",
                  max_new_records_per_connection, kess_log_escape(shown, name ? name : ""));
       }
-      if (s->current_char_cfg) return;
+      if (s->current_char_cfg) return 0;
       // Nothing in use yet: the defaults, as an unnamed record (never saved).
-      record = add(character_config());
+      s->current_char_cfg = add(character_config());
+      apply_record();
+      return 0;
     } else {
       s->new_records_this_connection++;
       record = get_or_load(name);
@@ -284,6 +286,12 @@ void TConfig::UseConfig(const char* name) {
     }
   }
   s->current_char_cfg = record;
+  apply_record();
+  return 1;
+}
+
+// Themes, preferences and fonts of the current record take effect.
+void TConfig::apply_record() {
   RefreshThemes();
   RefreshPrefs();
   apply_font();

@@ -39,8 +39,9 @@ class TConfig {
   // Chooses the current record at start-up.
   static void setup_default_config(const char* name);
   // Makes the character's record current (the log-in). A name not in
-  // memory beyond the connection's allowance changes nothing.
-  static void UseConfig(const char* name);
+  // memory beyond the connection's allowance is refused: 0, and the settings
+  // in use stay (the defaults, unnamed, when none were); 1 otherwise.
+  static int UseConfig(const char* name);
   // A new game connection: its allowance of new records starts afresh.
   static void connection_started();
 
@@ -151,6 +152,7 @@ class TConfig {
   static void SetButtonFont(kess_font* font);
   // Pushes the current record's fonts into the three shared fonts.
   static void apply_font();
+  static void apply_record();
 
   // The remembered placement of a popup window (x = y = 48 and no size when
   // none is remembered); the name is cut to 99 characters.

@@ -522,6 +522,8 @@ TEST_F(GameConnection, NewNamesAndIdentifiersFromTheServerWriteLittle) {
   const int cap = TConfig::max_new_records_per_connection;
   ASSERT_NE(TConfig::current(), nullptr);
   EXPECT_STREQ(TConfig::current()->name, ("Name" + std::to_string(cap - 1)).c_str());
+  // The title names the character whose settings are in use, not a refused one.
+  EXPECT_EQ(frame->GetTitle(), "Embermoor - Player Name" + std::to_string(cap - 1));
   EXPECT_EQ(TConfig::records().size(), size_t(cap));
 
   const std::string system_file = dir + "/embermoor.cfg";
