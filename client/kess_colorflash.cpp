@@ -236,5 +236,5 @@ kess_color kess_colorflash_list::end_all(const kess_color& base, int64_t frame) 
 }
 
 void kess_colorflash_list::note_background(const kess_color& base, int64_t frame) {
-  if (!busy() && now.started) now.show(base, frame);
+  if (!busy()) begin_frame(base, frame);
 }

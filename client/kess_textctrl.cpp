@@ -38,6 +38,7 @@ kess_textctrl::kess_textctrl(wxWindow* parent, int id, const wxString& name, con
       auto_scroll_amount(0),
       font(nullptr),
       last_width(-1) {
+  colorflash.note_background(base_background, animation_frame);
   Bind(wxEVT_LEFT_DOWN, &kess_textctrl::mouse_event_handler, this);
   Bind(wxEVT_LEFT_UP, &kess_textctrl::mouse_event_handler, this);
   Bind(wxEVT_LEFT_DCLICK, &kess_textctrl::mouse_event_handler, this);
@@ -465,8 +466,10 @@ int kess_textctrl::animation_callback(int elapsed_ms) {
       background_shown = shown;
       repaint();
     }
-    // Run on while the flashes are busy, so the background always returns.
+    // Run on while the flashes are busy, so the background always returns;
+    // flashes ended early leave no idle frames behind.
     if (colorflash.busy() && frames_remaining < 1) frames_remaining = 1;
+    if (!colorflash.busy() && auto_scroll_amount == 0) frames_remaining = 0;
   }
 
   if (auto_scroll_amount != 0 && frames_remaining % 4 == 1) {
@@ -513,6 +516,8 @@ void kess_textctrl::end_colorflash() {
   if (!colorflash.busy()) return;
   background_shown = colorflash.end_all(base_background, animation_frame);
   repaint();
+  // The next tick takes the control off the animation list.
+  if (auto_scroll_amount == 0 && frames_remaining > 1) frames_remaining = 1;
 }
 
 void kess_textctrl::end_all_colorflashes() {

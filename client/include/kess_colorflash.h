@@ -74,7 +74,8 @@ class kess_colorflash_list {
   kess_color calc(const kess_color& base, int64_t frame);
   // Ends every flash at once: the base colour, shown in `frame`.
   kess_color end_all(const kess_color& base, int64_t frame);
-  // The view's base colour changed in `frame` while no flash was busy.
+  // The view shows its base colour `base` from `frame` on (its first one, or
+  // a change while no flash is busy).
   void note_background(const kess_color& base, int64_t frame);
   // True while a flash is alive or the view does not show its base colour:
   // calc must then run on every frame.

@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   disable_library_code_notify();
   const std::string input(reinterpret_cast<const char*>(bytes), size);
   view v;
+  v.flashes.note_background(v.base, v.frame);
   size_t at = 0;
   while (at < input.size()) {
     size_t end = input.find('\n', at);

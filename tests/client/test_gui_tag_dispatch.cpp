@@ -217,6 +217,7 @@ TEST_F(TagDispatch, TheTwoToTheThirtyOneFrameFlashIsOverWithinTenSeconds) {
   EXPECT_LE(white, 10 * kess_test::flash_watch::frames_per_second);
   EXPECT_EQ(painted_background(text), text->base_background);
   EXPECT_EQ(text->colorflash_count(), 0);
+  EXPECT_EQ(text->frames_remaining, 0);  // off the animation list
 }
 
 TEST_F(TagDispatch, OrdinaryColourFlashesLookAsBefore) {
@@ -267,6 +268,12 @@ TEST_F(TagDispatch, SwitchingColourFlashOffEndsEveryRunningFlash) {
   EXPECT_EQ(painted_background(other), other->base_background);
   tag("event", "colorflash ffffff ffffff 400");
   EXPECT_EQ(main_text->colorflash_count(), 0);
+  // Nothing is left to animate: the next tick takes both off the list.
+  kess_embedded_window::animation_update(20);
+  for (kess_embedded_window* w = kess_embedded_window::animation_list; w; w = w->next) {
+    EXPECT_NE(w, main_text);
+    EXPECT_NE(w, other);
+  }
 
   // The setting cleared another way (a log-in to a character who has it off):
   // the next frame ends the flash.
@@ -277,6 +284,7 @@ TEST_F(TagDispatch, SwitchingColourFlashOffEndsEveryRunningFlash) {
   TConfig::current()->colorflash_enable = 0;
   EXPECT_EQ(next_frame(main_text), main_text->base_background);
   EXPECT_EQ(main_text->colorflash_count(), 0);
+  EXPECT_EQ(main_text->frames_remaining, 0);
 }
 
 TEST_F(TagDispatch, DivertToAnUnknownPopupApologisesAndKeepsTheParser) {
