@@ -1,7 +1,9 @@
 // Colour flash records and their per-frame blend.
 #include "kess_colorflash.h"
 
-#include <climits>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -44,14 +46,24 @@ int blend(int target, int current, int64_t done, int64_t duration) {
 
 }  // namespace
 
-void kess_colorflash_list::delete_record(kess_colorflash_record* record) {
-  while (record->steps) {
-    kess_colorflash_step* next = record->steps->next;
-    delete record->steps;
-    record->steps = next;
-  }
-  delete record;
+int kess_relative_luminance(const kess_color& c) {
+  // Linear light of each 8-bit sRGB level, times 10000.
+  static const std::array<int, 256> linear = [] {
+    std::array<int, 256> table{};
+    for (int i = 0; i < 256; i++) {
+      const double v = i / 255.0;
+      const double l = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      table[static_cast<size_t>(i)] = static_cast<int>(l * 10000 + 0.5);
+    }
+    return table;
+  }();
+  // Only the low 8 bits of a component reach a pixel.
+  return (2126 * linear[static_cast<size_t>(c.red & 255)] + 7152 * linear[static_cast<size_t>(c.green & 255)] +
+          722 * linear[static_cast<size_t>(c.blue & 255)] + 5000) /
+         10000;
 }
+
+void kess_colorflash_list::delete_record(kess_colorflash_record* record) { delete record; }
 
 void kess_colorflash_list::clear() {
   while (head) {
@@ -67,7 +79,13 @@ int kess_colorflash_list::count() const {
   return n;
 }
 
-int kess_colorflash_list::parse(const char* args) {
+int kess_colorflash_list::step_count() const {
+  int n = 0;
+  for (const kess_colorflash_record* r = head; r; r = r->next) n += static_cast<int>(r->steps.size());
+  return n;
+}
+
+int kess_colorflash_list::parse(const char* args, int64_t frame) {
   if (!args) return 0;
   while (*args == ' ' || *args == '\t' || *args == '\n') args++;
   const kess_color from = kess_color_from_hex_string(args);
@@ -79,71 +97,144 @@ int kess_colorflash_list::parse(const char* args) {
     KESS_LOG(2, "kess_textctrl::parse_colorflash() - bad duration.\n");
     return 0;
   }
+  // A run that has reached its end takes no flash until the view has rested.
+  if (frame - now.last_away <= rest_frames && frame - now.run_start >= max_run_frames) return 0;
 
-  kess_colorflash_record* record = new kess_colorflash_record{from, nullptr, head};
-  kess_colorflash_step** tail = &record->steps;
-  *tail = new kess_colorflash_step{to, duration, 0, nullptr};
-  tail = &(*tail)->next;
+  // Steps past the frames a flash may show would never be seen: they are not read.
+  scratch.clear();
+  scratch.push_back(kess_colorflash_step{to, duration, 0});
   int64_t total = step_frames(duration);
-
-  for (word = next_arg(word); word; word = next_arg(word)) {
+  for (word = next_arg(word); word && total < max_flash_frames; word = next_arg(word)) {
     const kess_color target = kess_color_from_hex_string(word);
     word = next_arg(word);
     if (!word || !is_int(word, &duration)) {
       KESS_LOG(2, "kess_textctrl::parse_colorflash() - bad subsequent duration.\n");
       break;
     }
-    *tail = new kess_colorflash_step{target, duration, 0, nullptr};
-    tail = &(*tail)->next;
+    scratch.push_back(kess_colorflash_step{target, duration, 0});
     total += step_frames(duration);
   }
-  head = record;
+  if (total > max_flash_frames) total = max_flash_frames;
 
-  // Keep at most max_alive flashes: drop the oldest.
-  kess_colorflash_record* r = head;
-  for (int n = 1; r && n < max_alive; n++) r = r->next;
-  if (r) {
-    kess_colorflash_record* dropped = r->next;
-    r->next = nullptr;
-    while (dropped) {
-      kess_colorflash_record* next = dropped->next;
-      delete_record(dropped);
-      dropped = next;
-    }
-  }
-  return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+  head = new kess_colorflash_record{from, std::vector<kess_colorflash_step>(scratch.begin(), scratch.end()), 0,
+                                    static_cast<int>(total), head};
+  drop_beyond_max_alive();
+  return static_cast<int>(total);
 }
 
-kess_color kess_colorflash_list::calc(const kess_color& base) {
+void kess_colorflash_list::drop_beyond_max_alive() {
+  kess_colorflash_record* r = head;
+  for (int n = 1; r && n < max_alive; n++) r = r->next;
+  if (!r) return;
+  kess_colorflash_record* dropped = r->next;
+  r->next = nullptr;
+  while (dropped) {
+    kess_colorflash_record* next = dropped->next;
+    delete_record(dropped);
+    dropped = next;
+  }
+}
+
+kess_color kess_colorflash_list::blend_flashes(const kess_color& base) {
   if (!head) return base;
   kess_color brightest(0, 0, 0);
   bool blended = false;
   for (kess_colorflash_record** link = &head; *link;) {
     kess_colorflash_record* flash = *link;
-    kess_colorflash_step* step = flash->steps;
-    if (!step) {
+    if (flash->step >= flash->steps.size()) {
       // Finished: removed one frame after its last step; later flashes wait a frame.
       *link = flash->next;
       delete_record(flash);
       break;
     }
-    const int64_t d = step->duration;
-    const int64_t k = step->done;
-    const int red = blend(step->target.red, flash->current.red, k, d);
-    const int green = blend(step->target.green, flash->current.green, k, d);
-    const int blue = blend(step->target.blue, flash->current.blue, k, d);
+    kess_colorflash_step& step = flash->steps[flash->step];
+    const int64_t d = step.duration;
+    const int64_t k = step.done;
+    const int red = blend(step.target.red, flash->current.red, k, d);
+    const int green = blend(step.target.green, flash->current.green, k, d);
+    const int blue = blend(step.target.blue, flash->current.blue, k, d);
     if (red > brightest.red) brightest.red = red;
     if (green > brightest.green) brightest.green = green;
     if (blue > brightest.blue) brightest.blue = blue;
     blended = true;
     if (d - k < 1) {
-      flash->current = step->target;
-      flash->steps = step->next;
-      delete step;
+      flash->current = step.target;
+      flash->step++;
     } else {
-      step->done++;
+      step.done++;
     }
+    // A flash cut at its longest ends here as if its steps had run out.
+    if (--flash->frames_left <= 0) flash->step = flash->steps.size();
     link = &flash->next;
   }
   return blended ? brightest : base;
+}
+
+// The view has shown its base colour since it was last at rest; after a
+// second at rest a new run begins.
+void kess_colorflash_list::begin_frame(const kess_color& base, int64_t frame) {
+  if (!now.started) {
+    now.started = true;
+    now.shown = base;
+    now.lowest = now.highest = now.extreme = kess_relative_luminance(base);
+  }
+  if (!now.away) now.show(base, frame);
+  if (frame - now.last_away > rest_frames) now.run_start = frame;
+}
+
+// +1 or -1 when showing `luminance` would be a change of brightness up or down.
+int kess_colorflash_list::limits::change_towards(int luminance) const {
+  if (direction > 0) return extreme - luminance >= change_threshold ? -1 : 0;
+  if (direction < 0) return luminance - extreme >= change_threshold ? 1 : 0;
+  if (luminance - lowest >= change_threshold) return 1;
+  if (highest - luminance >= change_threshold) return -1;
+  return 0;
+}
+
+void kess_colorflash_list::limits::show(const kess_color& colour, int64_t frame) {
+  const int luminance = kess_relative_luminance(colour);
+  const int change = change_towards(luminance);
+  if (change != 0) {
+    direction = change;
+    extreme = luminance;
+    changes[oldest_change] = frame;
+    oldest_change = (oldest_change + 1) % max_changes_per_second;
+  } else if (direction > 0) {
+    extreme = std::max(extreme, luminance);
+  } else if (direction < 0) {
+    extreme = std::min(extreme, luminance);
+  } else {
+    lowest = std::min(lowest, luminance);
+    highest = std::max(highest, luminance);
+  }
+  shown = colour;
+}
+
+kess_color kess_colorflash_list::calc(const kess_color& base, int64_t frame) {
+  begin_frame(base, frame);
+  if (frame - now.run_start >= max_run_frames) {
+    KESS_LOG(2, "kess_textctrl::calc_colorflash_color() - flashes ended after 10 s away from the background.\n");
+    return end_all(base, frame);
+  }
+  const kess_color candidate = blend_flashes(base);
+  // Another change of brightness within a second of the last six keeps the
+  // colour shown.
+  const bool held = now.change_towards(kess_relative_luminance(candidate)) != 0 &&
+                    frame - now.changes[now.oldest_change] < frames_per_second;
+  if (!held) now.show(candidate, frame);
+  now.away = head != nullptr || now.shown != base;
+  if (now.away) now.last_away = frame;
+  return now.shown;
+}
+
+kess_color kess_colorflash_list::end_all(const kess_color& base, int64_t frame) {
+  clear();
+  begin_frame(base, frame);
+  now.show(base, frame);
+  now.away = false;
+  return base;
+}
+
+void kess_colorflash_list::note_background(const kess_color& base, int64_t frame) {
+  if (!busy()) begin_frame(base, frame);
 }

@@ -8,6 +8,7 @@
 #include "kess_debug_log.h"
 
 kess_embedded_window* kess_embedded_window::animation_list = nullptr;
+int64_t kess_embedded_window::animation_frame = 0;
 
 namespace {
 
@@ -101,6 +102,7 @@ void kess_embedded_window::animation_update(int elapsed_ms) {
     window = walk_next;
   }
   walk_next = nullptr;
+  animation_frame++;
 }
 
 bool kess_embedded_window::animations_idle() {

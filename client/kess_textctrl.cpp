@@ -38,6 +38,7 @@ kess_textctrl::kess_textctrl(wxWindow* parent, int id, const wxString& name, con
       auto_scroll_amount(0),
       font(nullptr),
       last_width(-1) {
+  colorflash.note_background(base_background, animation_frame);
   Bind(wxEVT_LEFT_DOWN, &kess_textctrl::mouse_event_handler, this);
   Bind(wxEVT_LEFT_UP, &kess_textctrl::mouse_event_handler, this);
   Bind(wxEVT_LEFT_DCLICK, &kess_textctrl::mouse_event_handler, this);
@@ -98,7 +99,11 @@ void kess_textctrl::get_character_pixel_sizes(int* w, int* h) const {
 
 void kess_textctrl::SetTextColor(const kess_color& fg, const kess_color& bg) {
   text_color = fg;
-  background_shown = bg;
+  // While a flash runs it decides what is shown; it returns to the new base.
+  if (!colorflash.busy()) {
+    if (bg != base_background) colorflash.note_background(bg, animation_frame);
+    background_shown = bg;
+  }
   base_background = bg;
 }
 
@@ -452,10 +457,19 @@ int kess_textctrl::animation_callback(int elapsed_ms) {
     frames_remaining--;
   }
 
-  if (!colorflash.empty()) {
-    background_shown = colorflash.calc(base_background);
-    // Run on while any flash is left, so the background always returns.
-    if (!colorflash.empty() && frames_remaining < 1) frames_remaining = 1;
+  if (colorflash.busy()) {
+    // The setting switched off by any path ends the flashes on this frame.
+    const kess_color shown = terminal_pref(&character_config::colorflash_enable, 1)
+                                 ? colorflash.calc(base_background, animation_frame)
+                                 : colorflash.end_all(base_background, animation_frame);
+    if (shown != background_shown) {
+      background_shown = shown;
+      repaint();
+    }
+    // Run on while the flashes are busy, so the background always returns;
+    // flashes ended early leave no idle frames behind.
+    if (colorflash.busy() && frames_remaining < 1) frames_remaining = 1;
+    if (!colorflash.busy() && auto_scroll_amount == 0) frames_remaining = 0;
   }
 
   if (auto_scroll_amount != 0 && frames_remaining % 4 == 1) {
@@ -482,10 +496,10 @@ int kess_textctrl::animation_callback(int elapsed_ms) {
 
 kess_color kess_textctrl::GetColorFromHexString(const char* s) { return kess_color_from_hex_string(s); }
 
-kess_color kess_textctrl::calc_colorflash_color() { return colorflash.calc(base_background); }
+kess_color kess_textctrl::calc_colorflash_color() { return colorflash.calc(base_background, animation_frame); }
 
 void kess_textctrl::parse_colorflash(const char* args) {
-  const int total = colorflash.parse(args);
+  const int total = colorflash.parse(args, animation_frame);
   if (total < 1) return;
   background_shown = calc_colorflash_color();
   if (frames_remaining == 0)
@@ -496,4 +510,18 @@ void kess_textctrl::parse_colorflash(const char* args) {
     frame_shown = frames_remaining;
     repaint();
   }
+}
+
+void kess_textctrl::end_colorflash() {
+  if (!colorflash.busy()) return;
+  background_shown = colorflash.end_all(base_background, animation_frame);
+  repaint();
+  // The next tick takes the control off the animation list.
+  if (auto_scroll_amount == 0 && frames_remaining > 1) frames_remaining = 1;
+}
+
+void kess_textctrl::end_all_colorflashes() {
+  // A view with a flash is animated until its flashes are over.
+  for (kess_embedded_window* w = animation_list; w; w = w->next)
+    if (auto* text = dynamic_cast<kess_textctrl*>(w)) text->end_colorflash();
 }

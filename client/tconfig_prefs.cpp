@@ -15,6 +15,7 @@
 #include "kess_menu_marks.h"
 #include "kess_mw.h"
 #include "kess_string.h"
+#include "kess_textctrl.h"
 #include "tconfig.h"
 
 void kess_menu_check(int id, int on) {
@@ -96,6 +97,11 @@ void mark_dirty() {
 }
 
 bool logged_in() { return main_window && main_window->login_state == 2; }
+
+// Running colour flashes end at once when the setting is off.
+void end_flashes_unless_enabled() {
+  if (!TConfig::GetColorFlash()) kess_textctrl::end_all_colorflashes();
+}
 
 // The frame's layout again, with a full repaint.
 void relayout() {
@@ -333,7 +339,10 @@ void TConfig::SetChannelHeight(int v) { set_plain(&character_config::channel_win
 int TConfig::GetChannelDupe() { return get(&character_config::channel_window_dupe); }
 void TConfig::SetChannelDupe(int v) { set_plain(&character_config::channel_window_dupe, 0, v, true); }
 int TConfig::GetColorFlash() { return get(&character_config::colorflash_enable); }
-void TConfig::SetColorFlash(int v) { set_plain(&character_config::colorflash_enable, item_colorflash, v, true); }
+void TConfig::SetColorFlash(int v) {
+  set_plain(&character_config::colorflash_enable, item_colorflash, v, true);
+  end_flashes_unless_enabled();
+}
 
 // ---------------------------------------------------------------- fonts
 
@@ -438,6 +447,7 @@ void TConfig::RefreshPrefs() {
     main_window->status_bar->Show(GetStatusBar() != 0);
   }
   kess_menu_check(item_colorflash, GetColorFlash());
+  end_flashes_unless_enabled();
   kess_menu_check(item_channel_window, GetChannelWindow());
   kess_menu_check(item_channel_dupe, GetChannelDupe());
   if (main_window) main_window->channel_window->Show(GetChannelWindow() != 0);

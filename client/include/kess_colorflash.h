@@ -1,6 +1,22 @@
 // Colour flashes: timed blends of a view's background colour started by the
 // server ("colorflash" event data: "RRGGBB RRGGBB frames [RRGGBB frames]...").
+//
+// Whatever the server sends, what a view shows is held to safe limits, in
+// animation frames (a flash advances one step per animation tick: 20 ms, so
+// 50 frames a second; a late tick only slows the flashes down):
+// - at most six changes of brightness (three flashes, a flash being a pair of
+//   opposing changes) in any one second; a frame that would make another one
+//   keeps the colour shown instead;
+// - no flash, nor any run of flashes, keeps the view away from its background
+//   for more than ten seconds: a run ends when the view has rested at its
+//   background (no flash alive) for a second; at ten seconds every flash ends
+//   and new ones are refused until the view has rested for that second;
+// - one flash runs at most ten seconds of frames, its later steps unread.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "kess_color.h"
 
@@ -8,12 +24,13 @@ struct kess_colorflash_step {
   kess_color target;  // colour at the end of the step
   int duration;       // frames of the step; 0 or below reaches the target at once
   int done;           // frames of the step already shown
-  kess_colorflash_step* next;
 };
 
 struct kess_colorflash_record {
-  kess_color current;           // colour at the start of the current step
-  kess_colorflash_step* steps;  // remaining steps; null when finished
+  kess_color current;                       // colour at the start of the current step
+  std::vector<kess_colorflash_step> steps;  // the steps in order
+  size_t step;                              // the current step; steps.size() when finished
+  int frames_left;                          // frames the flash may still show
   kess_colorflash_record* next;
 };
 
@@ -21,28 +38,83 @@ struct kess_colorflash_record {
 // s holds fewer than six characters or a non-hex digit.
 kess_color kess_color_from_hex_string(const char* s);
 
-// The flashes alive on one view, newest first.
+// Relative luminance of a colour (sRGB), 0 (black) to 10000 (white).
+int kess_relative_luminance(const kess_color& c);
+
+// The flashes alive on one view, newest first, and the limits on what the
+// view shows. Frames are numbered by the caller's animation clock; the calls
+// of one frame share its number.
 class kess_colorflash_list {
  public:
   // More flashes than this at once: the oldest are dropped.
   static constexpr int max_alive = 16;
+  static constexpr int frames_per_second = 50;
+  // Changes of brightness in any one second: three flashes.
+  static constexpr int max_changes_per_second = 6;
+  // A change of brightness: a tenth of the range, from the extreme reached
+  // since the last change in the other direction.
+  static constexpr int change_threshold = 1000;
+  // The longest run of flashes, and the rest at the background that ends one.
+  static constexpr int max_run_frames = 10 * frames_per_second;
+  static constexpr int rest_frames = frames_per_second;
+  // The frames one flash may show.
+  static constexpr int max_flash_frames = max_run_frames;
 
   kess_colorflash_list() = default;
   ~kess_colorflash_list() { clear(); }
   kess_colorflash_list(const kess_colorflash_list&) = delete;
   kess_colorflash_list& operator=(const kess_colorflash_list&) = delete;
 
-  // Starts a flash from the event's words. Returns the number of frames it
-  // runs (at least 1), or 0 when the words start nothing.
-  int parse(const char* args);
-  // The colour of this frame, advancing every flash by one frame; the base
-  // colour when no flash is blended.
-  kess_color calc(const kess_color& base);
+  // Starts a flash from the event's words in `frame`. Returns the number of
+  // frames it runs (1 to max_flash_frames), or 0 when the words start nothing
+  // or the view must rest first.
+  int parse(const char* args, int64_t frame);
+  // The colour the view shows in `frame`, advancing every flash by one step;
+  // the base colour once nothing is blended and the limits allow it.
+  kess_color calc(const kess_color& base, int64_t frame);
+  // Ends every flash at once: the base colour, shown in `frame`.
+  kess_color end_all(const kess_color& base, int64_t frame);
+  // The view shows its base colour `base` from `frame` on (its first one, or
+  // a change while no flash is busy).
+  void note_background(const kess_color& base, int64_t frame);
+  // True while a flash is alive or the view does not show its base colour:
+  // calc must then run on every frame.
+  bool busy() const { return head != nullptr || now.away; }
   bool empty() const { return head == nullptr; }
   int count() const;
+  int step_count() const;
+  // Drops every flash (the limits' memory stays).
   void clear();
 
  private:
+  // What the view has shown: the run of flashes it is in and its brightness.
+  struct limits {
+    bool started = false;               // the fields below hold something
+    kess_color shown;
+    bool away = false;                  // shown differs from the base, or a flash is alive
+    int64_t run_start = INT64_MIN / 4;  // the first frame of the run
+    int64_t last_away = INT64_MIN / 4;  // the last frame of the run that was away
+    // The direction of the last change of brightness (0: none yet) and the
+    // extreme reached since it (the lowest and highest before the first).
+    int direction = 0;
+    int extreme = 0, lowest = 0, highest = 0;
+    // The frames of the last changes, the oldest at `oldest_change`.
+    int64_t changes[max_changes_per_second] = {INT64_MIN / 4, INT64_MIN / 4, INT64_MIN / 4,
+                                              INT64_MIN / 4, INT64_MIN / 4, INT64_MIN / 4};
+    int oldest_change = 0;
+
+    int change_towards(int luminance) const;
+    void show(const kess_color& colour, int64_t frame);
+  };
+
   static void delete_record(kess_colorflash_record* record);
+  void drop_beyond_max_alive();
+  kess_color blend_flashes(const kess_color& base);
+  void begin_frame(const kess_color& base, int64_t frame);
+
   kess_colorflash_record* head = nullptr;
+  std::vector<kess_colorflash_step> scratch;  // steps being read; its room is kept
+  // Every colour worked out is taken as shown (the view paints the latest
+  // one), however many a frame has.
+  limits now;
 };

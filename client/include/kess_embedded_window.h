@@ -7,6 +7,8 @@
 // animation_update. GUI thread only; the list has no lock.
 #pragma once
 
+#include <cstdint>
+
 #include <wx/window.h>
 
 #include "kess_bitmap.h"
@@ -70,6 +72,9 @@ class kess_embedded_window : public wxWindow {
   void start_frame_animation(int frames, int period_ms);
 
   static kess_embedded_window* animation_list;
+  // Ticks run by animation_update so far: the animation frame now, which the
+  // ticks' callbacks still share and which ends when the tick does.
+  static int64_t animation_frame;
 
   kess_bitmap* back_buffer;      // owned; always at least 1x1
   kess_embedded_window* next;    // link in the animation list

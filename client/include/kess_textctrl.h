@@ -63,6 +63,11 @@ class kess_textctrl : public kess_embedded_window, public kess_textctrl_store {
   kess_color calc_colorflash_color();
   void parse_colorflash(const char* args);
   int colorflash_count() const { return colorflash.count(); }
+  bool colorflash_busy() const { return colorflash.busy(); }
+  // Ends this view's flashes at once: the base background on the next paint.
+  void end_colorflash();
+  // The same on every view: the colour flash setting was switched off.
+  static void end_all_colorflashes();
 
   kess_ansi_display* owner;  // the display holding this control; scrolls for it
   kess_color background_shown;

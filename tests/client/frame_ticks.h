@@ -7,6 +7,7 @@
 
 #include "gui_test.h"
 #include "character_config.h"
+#include "kess_bitmap.h"
 #include "kess_button.h"
 #include "kess_font.h"
 #include "kess_mw.h"
@@ -34,6 +35,16 @@ inline bool tick_until_received(kess_mw* frame, script_server& server, const std
     frame_tick(frame);
     pump_events(20);
   }
+}
+
+// The background a text control paints now (no text is drawn at x = 0).
+inline kess_color painted_background(kess_textctrl* text) {
+  kess_bitmap b(2, 2);
+  text->repaint_dc(b);
+  kess_color c;
+  int alpha = 0;
+  b.ReadPixel(0, 0, &c, &alpha);
+  return c;
 }
 
 // Sends the game connection of the frames made from now on to the test

@@ -14,6 +14,7 @@
 #include "frame_ticks.h"
 #include "gui_test.h"
 #include "control_commands.h"
+#include "flash_watch.h"
 #include "kess_atomic_file.h"
 #include "kess_button.h"
 #include "kess_config_dir.h"
@@ -549,6 +550,54 @@ TEST_F(GameConnection, NewNamesAndIdentifiersFromTheServerWriteLittle) {
   for (size_t at = text.find("refusing new ones"); at != std::string::npos; at = text.find("refusing new ones", at + 1))
     notes++;
   EXPECT_EQ(notes, 1u) << text;
+  TConfig::reset_store();
+}
+
+// Ticks until the main display's flashes are busy; then `frames` ticks, each
+// frame's painted background watched.
+kess_test::flash_watch watch_flashes(kess_mw* frame, int frames) {
+  kess_textctrl* text = frame->main_display->text;
+  kess_test::flash_watch watch;
+  for (int i = 0; i < 500 && !text->colorflash_busy(); i++) {
+    kess_test::frame_tick(frame);
+    kess_test::pump_events(5);
+  }
+  EXPECT_TRUE(text->colorflash_busy());
+  for (int i = 0; i < frames; i++) {
+    kess_test::frame_tick(frame);
+    watch.frame(kess_test::painted_background(text), text->base_background);
+  }
+  return watch;
+}
+
+// The flash tags from the server, read and shown by the frame's own ticks:
+// the strobe tag and the 2^31-frame flash.
+TEST_F(GameConnection, ColourFlashesFromTheServerKeepToTheLimits) {
+  TConfig::reset_store();
+  kess_client_set_up_config_directory("Embermoor");
+  load_system_config();
+  const int second = kess_test::flash_watch::frames_per_second;
+  kess_test::script s;
+  s.expect("\n")
+      .send(";slogin;Arwen;elogin;;sevent;colorflash " + kess_test::strobe_colorflash() + ";eevent;")
+      .expect("long\n")
+      .send(";sevent;colorflash ffffff ffffff 2147483647;eevent;")
+      .hold();
+  kess_test::script_server server(s, tls_options());
+  frame = kess_test::open_connected_frame(server);
+  ASSERT_NE(frame, nullptr);
+  kess_textctrl* text = frame->main_display->text;
+
+  const kess_test::flash_watch strobe = watch_flashes(frame, 70 * second);
+  EXPECT_LE(strobe.most_flashes_in_a_second(), 3);
+  EXPECT_LE(strobe.longest_run, 10 * second);
+  EXPECT_FALSE(text->colorflash_busy());
+
+  frame->socket_send_command("long");
+  const kess_test::flash_watch long_flash = watch_flashes(frame, 20 * second);
+  EXPECT_GT(long_flash.longest_run, 0);
+  EXPECT_LE(long_flash.longest_run, 10 * second);
+  EXPECT_EQ(kess_test::painted_background(text), text->base_background);
   TConfig::reset_store();
 }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "character_config.h"
+#include "flash_watch.h"
 #include "frame_ticks.h"
 #include "gui_test.h"
+#include "kess_channel_window.h"
 #include "kess_config_dir.h"
 #include "kess_ansi_palette.h"
 #include "kess_mw.h"
@@ -221,6 +223,126 @@ TEST_F(TagDispatch, ColorflashFollowsItsSetting) {
   TConfig::current()->colorflash_enable = 1;
   tag("event", "colorflash ff0000 000000 10");
   EXPECT_EQ(text->colorflash_count(), 1);
+}
+
+using kess_test::painted_background;
+
+// One animation frame of every animated window, then what `text` paints.
+kess_color next_frame(kess_textctrl* text) {
+  kess_embedded_window::animation_update(20);
+  return painted_background(text);
+}
+
+const std::string strobe_tag = "colorflash " + kess_test::strobe_colorflash();
+
+TEST_F(TagDispatch, StrobeTagsShowAtMostThreeFlashesASecond) {
+  kess_textctrl* text = frame->main_display->text;
+  struct Case {
+    const char* name;
+    int every;  // frames between tags; 0: the tag once
+  };
+  for (const Case& c : {Case{"once", 0}, Case{"every two seconds", 100}, Case{"every frame", 1}}) {
+    SCOPED_TRACE(c.name);
+    kess_test::flash_watch watch;
+    // A tag shows its first colour at once, in the frame the next tick ends.
+    const auto send = [&] {
+      const kess_color before = painted_background(text);
+      tag("event", strobe_tag);
+      if (painted_background(text) != before) watch.show(painted_background(text), text->base_background, watch.frames);
+    };
+    send();
+    for (int i = 1; i < 60 * kess_test::flash_watch::frames_per_second; i++) {
+      if (c.every && i % c.every == 0) send();
+      watch.frame(next_frame(text), text->base_background);
+    }
+    EXPECT_LE(watch.most_flashes_in_a_second(), 3);
+    EXPECT_LE(watch.longest_run, 10 * kess_test::flash_watch::frames_per_second);
+    // Left alone, the display returns to its background and the animation ends.
+    for (int i = 0; i < 600 && text->colorflash_count(); i++) watch.frame(next_frame(text), text->base_background);
+    for (int i = 0; i < 100; i++) kess_embedded_window::animation_update(20);
+    EXPECT_EQ(painted_background(text), text->base_background);
+    EXPECT_EQ(text->colorflash_count(), 0);
+  }
+}
+
+TEST_F(TagDispatch, TheTwoToTheThirtyOneFrameFlashIsOverWithinTenSeconds) {
+  kess_textctrl* text = frame->main_display->text;
+  tag("event", "colorflash ffffff ffffff 2147483647");
+  int white = 0;
+  for (int i = 0; i < 20 * kess_test::flash_watch::frames_per_second; i++)
+    if (next_frame(text) == kess_color(255, 255, 255)) white++;
+  EXPECT_GT(white, 0);
+  EXPECT_LE(white, 10 * kess_test::flash_watch::frames_per_second);
+  EXPECT_EQ(painted_background(text), text->base_background);
+  EXPECT_EQ(text->colorflash_count(), 0);
+  EXPECT_EQ(text->frames_remaining, 0);  // off the animation list
+}
+
+TEST_F(TagDispatch, OrdinaryColourFlashesLookAsBefore) {
+  kess_textctrl* text = frame->main_display->text;
+  ASSERT_EQ(text->base_background, kess_color(0, 0, 0));
+  struct Case {
+    const char* data;
+    std::vector<kess_color> frames;  // painted after the tag, then after each frame
+  };
+  const auto red = [](int r) { return kess_color(r, 0, 0); };
+  const auto orange = [](int r, int g) { return kess_color(r, g, 0); };
+  const Case cases[] = {
+      {"colorflash ff0000 000000 10",
+       {red(255), red(229), red(204), red(178), red(153), red(127), red(102), red(76), red(51), red(25), red(0),
+        red(0), red(0)}},
+      // The demonstration session's hits and prayers.
+      {"colorflash 000000 803000 6 000000 20",
+       {orange(0, 0), orange(21, 8), orange(42, 16), orange(64, 24), orange(85, 32), orange(106, 40), orange(128, 48), orange(128, 48), orange(121, 45), orange(115, 43), orange(108, 40), orange(102, 38), orange(96, 36), orange(89, 33), orange(83, 31), orange(76, 28), orange(70, 26), orange(64, 24), orange(57, 21), orange(51, 19), orange(44, 16), orange(38, 14), orange(32, 12), orange(25, 9), orange(19, 7), orange(12, 4), orange(6, 2), orange(0, 0), orange(0, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    tag("event", c.data);
+    std::vector<kess_color> shown{painted_background(text)};
+    while (shown.size() < c.frames.size()) shown.push_back(next_frame(text));
+    EXPECT_EQ(shown, c.frames);
+    EXPECT_EQ(text->colorflash_count(), 0);
+    for (int i = 0; i < 100; i++) kess_embedded_window::animation_update(20);
+  }
+}
+
+TEST_F(TagDispatch, SwitchingColourFlashOffEndsEveryRunningFlash) {
+  kess_textctrl* main_text = frame->main_display->text;
+  kess_textctrl* other = frame->channel_window->placeholder_display->text;
+  TConfig::SetColorFlash(1);
+  tag("event", "colorflash ffffff ffffff 400");
+  other->parse_colorflash("00ff00 00ff00 400");
+  next_frame(main_text);
+  ASSERT_EQ(painted_background(main_text), kess_color(255, 255, 255));
+  ASSERT_EQ(painted_background(other), kess_color(0, 255, 0));
+
+  // Unticking the menu item: both end at once, before any further frame.
+  wxCommandEvent untick(wxEVT_MENU, 25);
+  untick.SetEventObject(frame);
+  ASSERT_TRUE(frame->ProcessWindowEvent(untick));
+  EXPECT_EQ(TConfig::GetColorFlash(), 0);
+  EXPECT_EQ(main_text->colorflash_count() + other->colorflash_count(), 0);
+  EXPECT_EQ(painted_background(main_text), main_text->base_background);
+  EXPECT_EQ(painted_background(other), other->base_background);
+  tag("event", "colorflash ffffff ffffff 400");
+  EXPECT_EQ(main_text->colorflash_count(), 0);
+  // Nothing is left to animate: the next tick takes both off the list.
+  kess_embedded_window::animation_update(20);
+  for (kess_embedded_window* w = kess_embedded_window::animation_list; w; w = w->next) {
+    EXPECT_NE(w, main_text);
+    EXPECT_NE(w, other);
+  }
+
+  // The setting cleared another way (a log-in to a character who has it off):
+  // the next frame ends the flash.
+  TConfig::SetColorFlash(1);
+  tag("event", "colorflash ffffff ffffff 400");
+  next_frame(main_text);
+  ASSERT_EQ(painted_background(main_text), kess_color(255, 255, 255));
+  TConfig::current()->colorflash_enable = 0;
+  EXPECT_EQ(next_frame(main_text), main_text->base_background);
+  EXPECT_EQ(main_text->colorflash_count(), 0);
+  EXPECT_EQ(main_text->frames_remaining, 0);
 }
 
 TEST_F(TagDispatch, DivertToAnUnknownPopupApologisesAndKeepsTheParser) {

@@ -1,21 +1,34 @@
-// Colour flash timelines.
+// Colour flash timelines and the limits on what a view shows.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
+#include "flash_watch.h"
 #include "kess_colorflash.h"
+#include "kess_fuzz.h"
+
+KESS_FUZZ_ENTRY(kess_colorflash);
 
 namespace {
 
 const kess_color base(1, 2, 3);
 
-// The colours shown: the frame shown at the start, then one per further frame.
-std::vector<kess_color> run(kess_colorflash_list& flashes, int frames) {
-  std::vector<kess_color> shown;
-  for (int i = 0; i < frames; i++) shown.push_back(flashes.calc(base));
-  return shown;
-}
+// A view's flashes on a clock of their own.
+struct view {
+  kess_colorflash_list flashes;
+  int64_t frame = 0;
+
+  int parse(const char* args) { return flashes.parse(args, frame); }
+  kess_color calc() { return flashes.calc(base, frame++); }
+  // The colours shown: the frame shown at the start, then one per further frame.
+  std::vector<kess_color> run(int frames) {
+    std::vector<kess_color> shown;
+    for (int i = 0; i < frames; i++) shown.push_back(calc());
+    return shown;
+  }
+};
 
 TEST(ColorFlash, HexColours) {
   struct Case {
@@ -30,20 +43,32 @@ TEST(ColorFlash, HexColours) {
   for (const Case& c : cases) EXPECT_EQ(kess_color_from_hex_string(c.text), c.expected) << (c.text ? c.text : "null");
 }
 
+TEST(ColorFlash, RelativeLuminance) {
+  EXPECT_EQ(kess_relative_luminance(kess_color(0, 0, 0)), 0);
+  EXPECT_EQ(kess_relative_luminance(kess_color(255, 255, 255)), 10000);
+  EXPECT_EQ(kess_relative_luminance(kess_color(255, 0, 0)), 2126);
+  EXPECT_EQ(kess_relative_luminance(kess_color(0, 255, 0)), 7152);
+  EXPECT_EQ(kess_relative_luminance(kess_color(0, 0, 255)), 722);
+  EXPECT_EQ(kess_relative_luminance(kess_color(128, 128, 128)), 2159);
+  // The reverse-video background is less than a tenth brighter than black.
+  EXPECT_LT(kess_relative_luminance(kess_color(64, 64, 64)), kess_colorflash_list::change_threshold);
+}
+
 TEST(ColorFlash, OneStepRunsElevenFramesThenTheBaseReturns) {
-  kess_colorflash_list flashes;
-  ASSERT_EQ(flashes.parse("000000 ff0000 10"), 11);
-  const auto shown = run(flashes, 12);
+  view v;
+  ASSERT_EQ(v.parse("000000 ff0000 10"), 11);
+  const auto shown = v.run(12);
   const int reds[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229, 255};
   for (int i = 0; i < 11; i++) EXPECT_EQ(shown[i], kess_color(reds[i], 0, 0)) << i;
   EXPECT_EQ(shown[11], base);
-  EXPECT_TRUE(flashes.empty());
+  EXPECT_TRUE(v.flashes.empty());
+  EXPECT_FALSE(v.flashes.busy());
 }
 
 TEST(ColorFlash, TwoStepsRunTwentyTwoFrames) {
-  kess_colorflash_list flashes;
-  ASSERT_EQ(flashes.parse("000000 ff0000 10 000000 10"), 22);
-  const auto shown = run(flashes, 23);
+  view v;
+  ASSERT_EQ(v.parse("000000 ff0000 10 000000 10"), 22);
+  const auto shown = v.run(23);
   EXPECT_EQ(shown[0], kess_color(0, 0, 0));
   EXPECT_EQ(shown[10], kess_color(255, 0, 0));
   EXPECT_EQ(shown[11], kess_color(255, 0, 0));
@@ -53,46 +78,147 @@ TEST(ColorFlash, TwoStepsRunTwentyTwoFrames) {
 }
 
 TEST(ColorFlash, TwoFlashesShowTheLargerChannel) {
-  kess_colorflash_list flashes;
-  flashes.parse("ff0000 ff0000 4");
-  flashes.parse("0000ff 0000ff 4");
-  EXPECT_EQ(flashes.calc(base), kess_color(255, 0, 255));
-  EXPECT_EQ(flashes.count(), 2);
+  view v;
+  v.parse("ff0000 ff0000 4");
+  v.parse("0000ff 0000ff 4");
+  EXPECT_EQ(v.calc(), kess_color(255, 0, 255));
+  EXPECT_EQ(v.flashes.count(), 2);
 }
 
 TEST(ColorFlash, BadWordsAndHostileNumbers) {
-  kess_colorflash_list flashes;
-  EXPECT_EQ(flashes.parse("000000 ff0000 x"), 0);
-  EXPECT_EQ(flashes.parse("000000 ff0000"), 0);
-  EXPECT_EQ(flashes.parse(""), 0);
-  EXPECT_EQ(flashes.parse(nullptr), 0);
-  EXPECT_TRUE(flashes.empty());
+  view v;
+  EXPECT_EQ(v.parse("000000 ff0000 x"), 0);
+  EXPECT_EQ(v.parse("000000 ff0000"), 0);
+  EXPECT_EQ(v.parse(""), 0);
+  EXPECT_EQ(v.parse(nullptr), 0);
+  EXPECT_TRUE(v.flashes.empty());
 
   // A bad later duration keeps the steps before it.
-  EXPECT_EQ(flashes.parse("000000 ff0000 2 00ff00 y"), 3);
-  run(flashes, 4);
-  EXPECT_TRUE(flashes.empty());
+  EXPECT_EQ(v.parse("000000 ff0000 2 00ff00 y"), 3);
+  v.run(4);
+  EXPECT_TRUE(v.flashes.empty());
 
   // Zero and negative durations reach the target at once, without dividing by zero.
-  EXPECT_EQ(flashes.parse("000000 ff0000 0 00ff00 -5"), 2);
-  const auto shown = run(flashes, 3);
-  EXPECT_EQ(shown[0], kess_color(255, 0, 0));
-  EXPECT_EQ(shown[1], kess_color(0, 255, 0));
+  EXPECT_EQ(v.parse("000000 400000 0 004000 -5"), 2);
+  const auto shown = v.run(3);
+  EXPECT_EQ(shown[0], kess_color(64, 0, 0));
+  EXPECT_EQ(shown[1], kess_color(0, 64, 0));
   EXPECT_EQ(shown[2], base);
 
-  // Huge durations do not overflow the blend or the frame count.
-  EXPECT_EQ(flashes.parse("000000 ffffff 2147483647 000000 2147483647"), INT_MAX);
-  EXPECT_EQ(flashes.calc(base), kess_color(0, 0, 0));
-  EXPECT_EQ(flashes.calc(base), kess_color(0, 0, 0));
-  flashes.clear();
+  // Huge durations neither overflow the blend nor run past the longest flash.
+  EXPECT_EQ(v.parse("000000 ffffff 2147483647 000000 2147483647"), kess_colorflash_list::max_flash_frames);
+  EXPECT_EQ(v.calc(), kess_color(0, 0, 0));
+  EXPECT_EQ(v.calc(), kess_color(0, 0, 0));
+  v.flashes.clear();
 }
 
 TEST(ColorFlash, AtMostSixteenAliveTheOldestDropped) {
+  view v;
+  v.parse("ff0000 ff0000 100");
+  for (int i = 0; i < 20; i++) v.parse("000001 000001 100");
+  EXPECT_EQ(v.flashes.count(), kess_colorflash_list::max_alive);
+  EXPECT_EQ(v.calc(), kess_color(0, 0, 1));
+}
+
+const std::string strobe = kess_test::strobe_colorflash();
+
+TEST(ColorFlash, AFlashReadsOnlyTheStepsItCanShow) {
+  view v;
+  EXPECT_EQ(v.parse(strobe.c_str()), kess_colorflash_list::max_flash_frames);
+  // Two frames a step: no more steps than the longest flash shows.
+  EXPECT_EQ(v.flashes.step_count(), kess_colorflash_list::max_flash_frames / 2);
+  // The lists' caps hold for the steps too.
+  for (int i = 0; i < 40; i++) v.parse(strobe.c_str());
+  EXPECT_EQ(v.flashes.count(), kess_colorflash_list::max_alive);
+  EXPECT_LE(v.flashes.step_count(), kess_colorflash_list::max_alive * kess_colorflash_list::max_flash_frames / 2);
+}
+
+// What a view shows over `frames` frames, `tag` started every `every` frames
+// (never when 0), watched.
+kess_test::flash_watch watch(const std::string& tag, int frames, int every, const kess_color& background = base) {
   kess_colorflash_list flashes;
-  flashes.parse("ff0000 ff0000 100");
-  for (int i = 0; i < 20; i++) flashes.parse("000001 000001 100");
-  EXPECT_EQ(flashes.count(), kess_colorflash_list::max_alive);
-  EXPECT_EQ(flashes.calc(base), kess_color(0, 0, 1));
+  kess_test::flash_watch w;
+  for (int64_t frame = 0; frame < frames; frame++) {
+    if (frame == 0 || (every && frame % every == 0)) flashes.parse(tag.c_str(), frame);
+    w.frame(flashes.busy() ? flashes.calc(background, frame) : background, background);
+  }
+  return w;
+}
+
+TEST(ColorFlash, StrobesKeepToThreeFlashesASecondAndTenSecondsInARun) {
+  struct Case {
+    const char* name;
+    std::string tag;
+    int every;
+    kess_color background;
+    int fewest_flashes;  // in the worst second: the limit, not a blank view
+  };
+  const Case cases[] = {
+      {"strobe tag", strobe, 0, base, 3},
+      {"strobe tag on black", strobe, 0, kess_color(0, 0, 0), 3},
+      {"strobe tag every second", strobe, 50, base, 3},
+      {"strobe tag every frame: white all along", strobe, 1, kess_color(0, 0, 0), 0},
+      {"white every other frame", "ffffff ffffff 0", 2, kess_color(0, 0, 0), 3},
+      {"grey steps", "000000 808080 0 ffffff 0 808080 0 000000 0", 4, base, 3},
+      {"a slow climb with small dips", "000000 1a1a1a 0 171717 0 303030 0 2c2c2c 0 606060 0 ffffff 0 000000 0", 7,
+       base, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const kess_test::flash_watch w = watch(c.tag, 60 * 50, c.every, c.background);
+    EXPECT_LE(w.most_flashes_in_a_second(), 3);
+    EXPECT_GE(w.most_flashes_in_a_second(), c.fewest_flashes);
+    EXPECT_LE(w.longest_run, kess_colorflash_list::max_run_frames);
+  }
+}
+
+TEST(ColorFlash, ARunOfFlashesEndsAtTenSecondsAndTheViewRestsASecond) {
+  // A flash of 0.6 s every 0.4 s: the view never rests a second, so the run is
+  // cut at 10 s, and flashes are refused until it has rested a second.
+  kess_colorflash_list flashes;
+  kess_test::flash_watch w;
+  std::vector<int64_t> refused, started;
+  for (int64_t frame = 0; frame < 1000; frame++) {
+    if (frame % 20 == 0) (flashes.parse("400000 000000 30", frame) ? started : refused).push_back(frame);
+    w.frame(flashes.busy() ? flashes.calc(base, frame) : base, base);
+  }
+  EXPECT_EQ(refused, (std::vector<int64_t>{500, 520, 540}));
+  EXPECT_EQ(started.size(), 47u);
+  EXPECT_EQ(w.longest_run, kess_colorflash_list::max_run_frames);
+
+  // The 2^31-frame flash is over within ten seconds.
+  view v;
+  ASSERT_EQ(v.parse("ffffff ffffff 2147483647"), kess_colorflash_list::max_flash_frames);
+  const auto shown = v.run(kess_colorflash_list::max_run_frames + 1);
+  EXPECT_EQ(shown[kess_colorflash_list::max_run_frames - 1], kess_color(255, 255, 255));
+  EXPECT_EQ(shown[kess_colorflash_list::max_run_frames], base);
+  EXPECT_FALSE(v.flashes.busy());
+}
+
+TEST(ColorFlash, EndAllShowsTheBaseAtOnce) {
+  view v;
+  v.parse("ffffff ffffff 100");
+  v.parse("00ff00 000000 100");
+  v.run(3);
+  EXPECT_EQ(v.flashes.end_all(base, v.frame), base);
+  EXPECT_FALSE(v.flashes.busy());
+  EXPECT_EQ(v.flashes.count(), 0);
+}
+
+// A script line of the fuzz entry: `n` frames (at most 256, or a multiple of 256).
+std::string ticks(int n) {
+  if (n <= 256) return std::string("t") + char(n - 1) + "\n";
+  return std::string("T") + char(n / 256 - 1) + '\0' + "\n";
+}
+
+TEST(ColorFlash, FuzzEntryHoldsTheLimits) {
+  const std::string scripts[] = {
+      strobe + "\n" + ticks(4096),
+      "ffffff ffffff 2147483647\n" + ticks(512) + "ffffff 000000 1\n" + ticks(256) + "e\nffffff ffffff 9\n" + ticks(5),
+      "000000 ffffff 1 000000 1 ffffff 1\nb\n" + ticks(3) + "b\n000000 ffffff 0\n" + ticks(1) + "000000 ffffff 0\n" +
+          ticks(1) + "b\ne",
+  };
+  for (const std::string& s : scripts) kess_fuzz::run(kess_fuzz_kess_colorflash, s);
 }
 
 }  // namespace
