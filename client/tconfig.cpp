@@ -279,11 +279,10 @@ int TConfig::UseConfig(const char* name) {
       s->current_char_cfg = add(character_config());
       apply_record();
       return 0;
-    } else {
-      s->new_records_this_connection++;
-      record = get_or_load(name);
-      if (!record) record = create_new_config(name, s->current_char_cfg);
     }
+    s->new_records_this_connection++;
+    record = get_or_load(name);
+    if (!record) record = create_new_config(name, s->current_char_cfg);
   }
   s->current_char_cfg = record;
   apply_record();

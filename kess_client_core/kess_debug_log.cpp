@@ -20,6 +20,7 @@
 #include <string>
 
 #include "buffer.h"
+#include "kess_hash_table.h"
 #include "kess_string.h"
 
 std::atomic<int> kess_client_debug_log_level{1};
@@ -47,7 +48,7 @@ constexpr int max_kind_label = 80;
 constexpr int64_t rate_window_seconds = 60;
 
 struct note_kind {
-  uint64_t key = 0;  // 0: a free slot
+  uint32_t key = 0;  // 0: a free slot
   int written = 0;
   long long left_out = 0;
   char label[max_kind_label + 1] = {};
@@ -183,11 +184,9 @@ void start_new_log(debug_log_state& s) {
   try_open(s);
 }
 
-
-// FNV-1a of n bytes; never 0, which marks a free slot.
-uint64_t kind_key(const char* text, size_t n) {
-  uint64_t h = 14695981039346656037ULL;
-  for (size_t i = 0; i < n; i++) h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ULL;
+// The key of a kind: a hash of its n bytes, never 0, which marks a free slot.
+uint32_t kind_key(const char* text, size_t n) {
+  const uint32_t h = calc_data_uint32_hash(reinterpret_cast<const unsigned char*>(text), int(n));
   return h ? h : 1;
 }
 
@@ -207,7 +206,7 @@ int leading_words(const char* text) {
 // The slot of the kind named by the n bytes at text (a format, or the leading
 // words of a note), taken when the kind is new this minute.
 note_kind& find_kind(rate_limit& r, const char* text, size_t n) {
-  const uint64_t key = kind_key(text, n);
+  const uint32_t key = kind_key(text, n);
   note_kind* free_slot = nullptr;
   for (note_kind& k : r.kinds) {
     if (k.key == key) return k;
@@ -248,11 +247,8 @@ void report_left_out(debug_log_state& s) {
                                 count, label.text, cap);
     if (n > 0) write_counted(s, line, std::strlen(line));
   };
-  for (note_kind& k : r.kinds) {
-    char name[max_kind_label + 1];
-    std::memcpy(name, k.label, sizeof name);
-    report(k, name);
-  }
+  // The name is escaped before its slot is emptied.
+  for (note_kind& k : r.kinds) report(k, k.label);
   report(r.other, "(notes of other kinds)");
 }
 
