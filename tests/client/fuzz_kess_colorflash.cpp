@@ -59,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   disable_library_code_notify();
   const std::string input(reinterpret_cast<const char*>(bytes), size);
   view v;
+  // The view shows its background before anything: a flash's first colour is
+  // a change from it.
   v.flashes.note_background(v.base, v.frame);
+  v.show(v.base);
   size_t at = 0;
   while (at < input.size()) {
     size_t end = input.find('\n', at);
