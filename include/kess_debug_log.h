@@ -5,6 +5,12 @@
 // before calling it; library code reports through library_code_notify, which
 // applies the off switch, the exclusion mask and the level itself.
 //
+// Every note is one line, whatever it quotes: the bytes a "%s" or "%c"
+// conversion brings are written with every byte below 32 or from 127 on as
+// \xNN (except the line feeds that end the note), and each string is cut at
+// 512 bytes, an escape "\xNN" already made counting as one. The format's own
+// text is written as it is.
+//
 // Whatever a server sends, the log grows by about 1 MB a minute at most: notes
 // of one kind (the format they were written with, or the leading words of the
 // note when the format begins with a conversion such as "%s") are written the

@@ -9,15 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "buffer.h"
 #include "kess_hash_table.h"
@@ -278,9 +284,278 @@ void roll_window(debug_log_state& s) {
   }
 }
 
+// A note is formatted here rather than by vsnprintf, so that whatever it was
+// handed to quote (a name, a tag, a line of a file: often text from outside)
+// can neither start a line of its own, nor put a control byte in the log,
+// nor fill a line with kilobytes of somebody else's text. The format's own
+// text is written as it is; the bytes a string or character conversion
+// brings are written as \xNN when below 32 or from 127 on, except line feeds
+// that end the note (written as one), and each string is cut at
+// max_quoted bytes. An escape "\xNN" that the caller already made counts as
+// the one byte it stands for, so text cut and escaped by kess_log_escape
+// passes whole.
+constexpr int max_quoted = 512;
+
+class note_builder {
+ public:
+  note_builder(char* out, size_t size) : out(out), size(size) { out[0] = 0; }
+  size_t length() const { return n; }
+  bool full() const { return n + 1 >= size; }
+
+  void add(const char* text, size_t count) {
+    for (size_t i = 0; i < count && !full(); i++) out[n++] = text[i];
+    out[n] = 0;
+  }
+  // Room left for a number or other plain conversion formatted in place.
+  char* tail() { return out + n; }
+  size_t room() const { return size - n; }
+  void grew(int written) {
+    if (written <= 0) return;
+    n += std::min(size_t(written), room() - 1);
+  }
+
+  // Adds count bytes that came from outside the format, escaped and cut;
+  // `ends_note` keeps a final run of line feeds as one line feed.
+  void add_quoted(const char* text, size_t count, bool ends_note, int width, bool left) {
+    size_t body = count;
+    bool line_feed = false;
+    if (ends_note)
+      while (body > 0 && text[body - 1] == '\n') {
+        body--;
+        line_feed = true;
+      }
+    char quoted[max_quoted * 4 + 1];
+    size_t q = 0;
+    int shown = 0;
+    for (size_t i = 0; i < body && shown < max_quoted; i++, shown++) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == '\\' && i + 3 < body && text[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+          std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+        std::memcpy(quoted + q, text + i, 4);
+        q += 4;
+        i += 3;
+      } else if (c < 32 || c >= 127) {
+        static const char digits[] = "0123456789abcdef";
+        quoted[q++] = '\\';
+        quoted[q++] = 'x';
+        quoted[q++] = digits[c >> 4];
+        quoted[q++] = digits[c & 15];
+      } else {
+        quoted[q++] = char(c);
+      }
+    }
+    const size_t pad = width > shown ? size_t(width - shown) : 0;
+    if (!left) add_blanks(pad);
+    add(quoted, q);
+    if (left) add_blanks(pad);
+    if (line_feed) add("\n", 1);
+  }
+
+ private:
+  void add_blanks(size_t count) {
+    for (size_t i = 0; i < count && !full(); i++) out[n++] = ' ';
+    out[n] = 0;
+  }
+
+  char* out;
+  size_t size;
+  size_t n = 0;
+};
+
+// One conversion of a format: "%", flags, width, precision, length, letter.
+struct conversion {
+  const char* start;
+  size_t length = 0;
+  bool left = false;        // '-' flag
+  bool star_width = false;  // width from an argument
+  int width = 0;
+  bool star_precision = false;
+  int precision = -1;       // none
+  char size[3] = {};        // "hh", "h", "l", "ll", "L", "j", "z", "t", "q"
+  char letter = 0;
+  bool positional = false;  // "%1$s": not handled here
+};
+
+conversion read_conversion(const char* p) {
+  conversion c;
+  c.start = p;
+  const char* q = p + 1;
+  const char* digits = q;
+  while (*q >= '0' && *q <= '9') q++;
+  if (*q == '$' && q > digits) c.positional = true;
+  q = p + 1;
+  while (*q && std::strchr("-+ #0'I", *q)) {
+    if (*q == '-') c.left = true;
+    q++;
+  }
+  if (*q == '*') {
+    c.star_width = true;
+    q++;
+  } else {
+    while (*q >= '0' && *q <= '9') c.width = std::min(c.width * 10 + (*q++ - '0'), 100000);
+  }
+  if (*q == '.') {
+    q++;
+    if (*q == '*') {
+      c.star_precision = true;
+      q++;
+    } else {
+      c.precision = 0;
+      while (*q >= '0' && *q <= '9') c.precision = std::min(c.precision * 10 + (*q++ - '0'), 100000);
+    }
+  }
+  int s = 0;
+  while (*q && std::strchr("hlLjztq", *q) && s < 2) c.size[s++] = *q++;
+  c.letter = *q;
+  c.length = size_t(q - p) + (*q ? 1 : 0);
+  return c;
+}
+
+// Formats one plain conversion (a number or a pointer) in place.
+template <typename T>
+void add_plain(note_builder& note, const conversion& c, int width, int precision, T value) {
+  char spec[32];
+  const size_t n = std::min(c.length, sizeof spec - 1);
+  std::memcpy(spec, c.start, n);
+  spec[n] = 0;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  int written;
+  if (c.star_width && c.star_precision)
+    written = std::snprintf(note.tail(), note.room(), spec, width, precision, value);
+  else if (c.star_width)
+    written = std::snprintf(note.tail(), note.room(), spec, width, value);
+  else if (c.star_precision)
+    written = std::snprintf(note.tail(), note.room(), spec, precision, value);
+  else
+    written = std::snprintf(note.tail(), note.room(), spec, value);
+#pragma GCC diagnostic pop
+  note.grew(written);
+}
+
+// An integer conversion: the argument's type follows the length modifier.
+template <typename Int, typename Long, typename LongLong, typename Max, typename Size>
+void add_integer(note_builder& note, const conversion& c, int width, int precision, va_list* ap) {
+  const std::string_view size = c.size;
+  if (size == "ll" || size == "q")
+    add_plain(note, c, width, precision, va_arg(*ap, LongLong));
+  else if (size == "l")
+    add_plain(note, c, width, precision, va_arg(*ap, Long));
+  else if (size == "j")
+    add_plain(note, c, width, precision, va_arg(*ap, Max));
+  else if (size == "z" || size == "t")
+    add_plain(note, c, width, precision, va_arg(*ap, Size));
+  else
+    add_plain(note, c, width, precision, va_arg(*ap, Int));
+}
+
+// Formats a whole note into out (size bytes) as described above; returns
+// its length.
+size_t format_note(char* out, size_t size, const char* format, va_list* ap, int error) {
+  note_builder note(out, size);
+  for (const char* p = format; *p && !note.full();) {
+    if (*p != '%') {
+      const char* next = std::strchr(p, '%');
+      const size_t n = next ? size_t(next - p) : std::strlen(p);
+      note.add(p, n);
+      p += n;
+      continue;
+    }
+    if (p[1] == '%') {
+      note.add("%", 1);
+      p += 2;
+      continue;
+    }
+    const conversion c = read_conversion(p);
+    if (c.positional) {
+      // No note of this program numbers its arguments; should one ever, it
+      // is written whole and escaped.
+      char message[max_message];
+      std::vsnprintf(message, sizeof message, p, *ap);
+      note.add_quoted(message, std::strlen(message), true, 0, false);
+      break;
+    }
+    p += c.length;
+    int width = c.width;
+    int precision = c.precision;
+    bool left = c.left;
+    if (c.star_width) {
+      width = va_arg(*ap, int);
+      if (width < 0) {
+        left = true;
+        width = width == INT_MIN ? INT_MAX : -width;
+      }
+    }
+    if (c.star_precision) precision = va_arg(*ap, int);
+    const bool ends_note = *p == 0;
+    const bool wide = c.size[0] == 'l' && !c.size[1];
+    switch (c.letter) {
+      case 's':
+        if (wide) {
+          const wchar_t* text = va_arg(*ap, const wchar_t*);
+          char narrow[max_message];
+          std::snprintf(narrow, sizeof narrow, "%ls", text ? text : L"(null)");
+          note.add_quoted(narrow, std::strlen(narrow), ends_note, width, left);
+        } else {
+          const char* text = va_arg(*ap, const char*);
+          if (!text) text = "(null)";
+          const size_t n = precision >= 0 ? strnlen(text, size_t(precision)) : std::strlen(text);
+          note.add_quoted(text, n, ends_note, width, left);
+        }
+        break;
+      case 'c': {
+        const char byte = char(va_arg(*ap, int));
+        note.add_quoted(&byte, 1, ends_note, width, left);
+        break;
+      }
+      case 'd':
+      case 'i':
+        add_integer<int, long, long long, intmax_t, ptrdiff_t>(note, c, width, precision, ap);
+        break;
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+        add_integer<unsigned, unsigned long, unsigned long long, uintmax_t, size_t>(note, c, width, precision, ap);
+        break;
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        if (c.size[0] == 'L')
+          add_plain(note, c, width, precision, va_arg(*ap, long double));
+        else
+          add_plain(note, c, width, precision, va_arg(*ap, double));
+        break;
+      case 'p':
+        add_plain(note, c, width, precision, va_arg(*ap, void*));
+        break;
+      case 'n':
+        // Writes nothing back: a note has no business changing the caller's memory.
+        (void)va_arg(*ap, void*);
+        break;
+      case 'm': {
+        const char* text = std::strerror(error);
+        note.add(text, std::strlen(text));
+        break;
+      }
+      default:
+        // Not a conversion: written as it stands.
+        note.add(c.start, c.length);
+        break;
+    }
+  }
+  return note.length();
+}
+
 // Formats and writes one note of the given level, unless the rate limit
 // leaves it out.
 void log_note(int level, const char* format, va_list ap) {
+  const int error = errno;  // for "%m"
   debug_log_state& s = state();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (s.file.get_descriptor() < 0) {
@@ -299,9 +574,10 @@ void log_note(int level, const char* format, va_list ap) {
     return;
   }
   char message[max_message];
-  const int n = std::vsnprintf(message, sizeof message, format, ap);
-  if (n < 0) return;
-  const size_t length = n < int(sizeof message) ? size_t(n) : sizeof message - 1;
+  va_list args;
+  va_copy(args, ap);
+  const size_t length = format_note(message, sizeof message, format, &args, error);
+  va_end(args);
   if (!kind) {
     kind = &find_kind(r, message, size_t(leading_words(message)));
     if (kind->written >= notes_per_kind(r)) {

@@ -57,6 +57,16 @@ class GameConnection : public ::testing::Test {
     return shown().find(text) != std::string::npos;
   }
   std::string shown() { return frame->main_display->text->get_all_text(); }
+  // Ticks until the main display shows text after a long stream (a minute at most).
+  bool tick_until_streamed(const std::string& text) {
+    const long long end = kess_test::now_ms() + 60000;
+    while (kess_test::now_ms() < end) {
+      tick();
+      kess_test::pump_events(5);
+      if (shown().find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   // With the given read budget, ticks until a turn of reading is cut short
   // (30 s at most).
   bool tick_until_cut_short(int budget_ms) {
@@ -510,13 +520,7 @@ TEST_F(GameConnection, NewNamesAndIdentifiersFromTheServerWriteLittle) {
   } unhook_at_end;
   open_frame(server.port());
   const long long start = kess_test::now_ms();
-  bool done = false;
-  while (!done && kess_test::now_ms() < start + 60000) {
-    tick();
-    kess_test::pump_events(5);
-    done = shown().find("Done\n") != std::string::npos;
-  }
-  ASSERT_TRUE(done) << shown();
+  ASSERT_TRUE(tick_until_streamed("Done\n")) << shown();
   for (int i = 0; i < 3; i++) tick();
   const long long elapsed = kess_test::now_ms() - start;
   EXPECT_STREQ(global_uuid, "server-id-49");
@@ -550,6 +554,43 @@ TEST_F(GameConnection, NewNamesAndIdentifiersFromTheServerWriteLittle) {
   for (size_t at = text.find("refusing new ones"); at != std::string::npos; at = text.find("refusing new ones", at + 1))
     notes++;
   EXPECT_EQ(notes, 1u) << text;
+  TConfig::reset_store();
+}
+
+// Identifiers far longer than one, with lines of their own and escape
+// sequences inside: whatever the log says of them stays on its own line,
+// escaped and short.
+TEST_F(GameConnection, LongIdentifiersFromTheServerWriteNoLinesOfTheirOwnIntoTheLog) {
+  kess_test::log_capture log(3);
+  TConfig::reset_store();
+  kess_client_set_up_config_directory("Embermoor");
+  load_system_config();
+  TConfig::SetSystemAudio(0);
+  const std::string tag = ";suuid;X000000" + std::string(40, 'A') + "\nBOOT START forged line\n\x1b[2J\x1b[31mRED\x1b[0m" +
+                          std::string(14000, 'B') + ";euuid;";
+  std::string stream;
+  for (int i = 0; i < 400; i++) stream += tag;
+  stream += "Done\r\n";
+  kess_test::script s;
+  s.expect("\n").send(stream).hold();
+  kess_test::script_server server(s, tls_options());
+  open_frame(server.port());
+  ASSERT_TRUE(tick_until_streamed("Done\n")) << shown();
+  const std::string text = log.text();
+  int quoting = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    for (const char* forged : {"BOOT", "RED", "AAAA", "BBBB", "X000000", "\x1b"})
+      EXPECT_NE(line.rfind(forged, 0), 0u) << "a line starts with the server's text: " << line.substr(0, 80);
+    if (line.find("X000000") == std::string::npos) continue;
+    quoting++;
+    EXPECT_LE(line.size(), 600u) << line.substr(0, 80);
+  }
+  EXPECT_GT(quoting, 0) << "the overflowing identifier is noted";
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
   TConfig::reset_store();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kess_debug_log.h"
+#include "kess_string.h"
 #include "temp_home.h"
 
 namespace {
@@ -94,8 +95,13 @@ TEST_F(DebugLog, OpensPrivatelyCutsLongMessagesAndNamesItselfAtLevelThree) {
   kess_client_debug_log_level = 3;
   use_log_file();
   EXPECT_EQ(kess_client_is_debug_logfile_open(), 0) << "opened before the first message";
+  // A message of 20000 characters (a string a note quotes is cut at 512 bytes).
+  const std::string part(500, 'm');
+  const char* m = part.c_str();
+  kess_client_debug_log_function("%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s", m, m,
+                                 m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m,
+                                 m, m, m, m, m, m, m, m);
   const std::string big(20000, 'm');
-  kess_client_debug_log_function("%s", big.c_str());
   struct stat st;
   ASSERT_EQ(::stat(log_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -278,6 +284,64 @@ TEST_F(DebugLog, OutsideTextIsEscapedAndCut) {
   EXPECT_STREQ(kess_log_escape(out, "nul-ended"), "nul-ended");
 }
 
+// Whatever a note is handed to quote, each note is one line of the log: the
+// bytes a string or character brings are escaped, a string is cut at 512
+// bytes, and the format's own text is written as it is.
+TEST_F(DebugLog, WhatANoteQuotesIsEscapedAndCutSoEveryNoteIsOneLine) {
+  use_log_file();
+  const std::string forged = "X000000\nBOOT START forged line\n\x1b[2J\x1b[31mRED\x1b[0m";
+  const std::string long_text = std::string(20000, 'B');
+  const std::string high = "\xe9t\xe9 \xe2\x99\xaa";
+  kess_log_text pre;
+  const std::string controls(300, '\x01');
+  kess_log_escape(pre, controls.data(), int(controls.size()));
+  std::string pre_out;
+  for (int i = 0; i < 256; i++) pre_out += "\\x01";
+
+  kess_client_debug_log_function("tag '%s' seen.\n", forged.c_str());
+  kess_client_debug_log_function("long '%s'.\n", long_text.c_str());
+  kess_client_debug_log_function("high '%s'.\n", high.c_str());
+  kess_client_debug_log_function("escaped already '%s'.\n", pre.text);
+  kess_client_debug_log_function("%s", "whole note ends with line feeds\n\n\n");
+  kess_client_debug_log_function("byte '%c', numbers %d %lld %zu %x %5.2f %% '%5s|%-5s|%.3s'\n", '\x1b', -7, 1LL << 40,
+                                 size_t(12), 255u, 3.14159, "ab", "cd", "truncated");
+  library_code_notify(("Error in reader(), value '" + forged + "'.").c_str(), KESS_NOTIFY_MALFORMED, KESS_MODULE_LIBRARY);
+  const std::string src = forged + std::string(14000, 'B');
+  char small[36];
+  EXPECT_EQ(safe_strcpy(small, src.c_str(), int(sizeof small)), 0);
+  KESS_LOG(1, "%s\n", "last");
+
+  const std::string escaped_forged = "X000000\\x0aBOOT START forged line\\x0a\\x1b[2J\\x1b[31mRED\\x1b[0m";
+  const std::vector<std::string> expected = {
+      "tag '" + escaped_forged + "' seen.",
+      "long '" + std::string(512, 'B') + "'.",
+      "high '\\xe9t\\xe9 \\xe2\\x99\\xaa'.",
+      "escaped already '" + pre_out + "'.",
+      "whole note ends with line feeds",
+      "byte '\\x1b', numbers -7 1099511627776 12 ff  3.14 % '   ab|cd   |tru'",
+      "Error in reader(), value '" + escaped_forged + "'.",
+  };
+  const std::string log = finish();
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < log.size();) {
+    const size_t end = log.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "the log ends with a whole line";
+    lines.push_back(log.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), expected.size() + 2);
+  for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(lines[i], expected[i]) << "note " << i;
+  // The overflow note quotes the string it was handed: escaped and cut.
+  const std::string& overflow = lines[expected.size()];
+  EXPECT_EQ(overflow.rfind("Error in safe_strcpy(), src overflow. String was: ->" + escaped_forged + "BBB", 0), 0u);
+  EXPECT_LE(overflow.size(), 600u);
+  EXPECT_EQ(lines.back(), "last");
+  for (const char c : log) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (b >= 32 && b < 127)) << "raw byte " << int(b);
+  }
+}
+
 // The rate limit's clock, moved by the tests.
 int64_t fake_seconds = 0;
 int64_t fake_clock() { return fake_seconds; }
@@ -334,16 +398,18 @@ TEST_F(DebugLog, NoMixOfKindsPassesTheBudgetAndSeriousNotesStillGetThrough) {
   use_log_file();
   kess_client_debug_log_function("session start\n");
   // 300 kinds, more than the table holds, each 20 times: 6 MB without a budget.
-  const std::string filler(1000, '#');
+  // Notes of 1000 bytes; a string a note quotes is cut at 512, so the filler comes in two.
+  const std::string half(500, '#');
   constexpr int kinds = 300, each = 20;
   for (int k = 0; k < kinds; k++) {
     const std::string name = {char('a' + k % 26), char('a' + k / 26 % 26)};
-    for (int i = 0; i < each; i++) kess_client_debug_log_function("%s %s\n", ("kind " + name).c_str(), filler.c_str());
+    for (int i = 0; i < each; i++)
+      kess_client_debug_log_function("%s %s%s\n", ("kind " + name).c_str(), half.c_str(), half.c_str());
   }
   KESS_LOG(1, "serious note after the flood\n");
   library_code_notify("Error in something(), a serious notice.", KESS_NOTIFY_RUNTIME, KESS_MODULE_LIBRARY);
   // The flood's notes leave less room than one of them: a note as long is left out.
-  kess_client_debug_log_function("ordinary note after the flood %s\n", filler.c_str());
+  kess_client_debug_log_function("ordinary note after the flood %s%s\n", half.c_str(), half.c_str());
   const std::string minute = kess_test::read_file(log_path());
   EXPECT_LE(minute.size(), size_t(kess_debug_log_bytes_per_minute));
   EXPECT_GT(minute.size(), size_t(kess_debug_log_bytes_per_minute) * 3 / 4 - 1100) << "the budget is used";
@@ -353,7 +419,7 @@ TEST_F(DebugLog, NoMixOfKindsPassesTheBudgetAndSeriousNotesStillGetThrough) {
   EXPECT_EQ(minute.find("ordinary note after the flood"), std::string::npos);
 
   fake_seconds += 60;
-  kess_client_debug_log_function("ordinary note after the flood %s\n", filler.c_str());
+  kess_client_debug_log_function("ordinary note after the flood %s%s\n", half.c_str(), half.c_str());
   const std::string log = finish();
   EXPECT_EQ(count_of(log, "\nordinary note after the flood #"), 1) << "the next minute has room again";
   // The ordinary note came when the table was full, so it counts among the other kinds.

@@ -176,7 +176,8 @@ TEST_F(SoundPack, HostileNamesOpenNoFile) {
   kess_soundpack::parse_audio_tag((fits + "n").c_str());
   EXPECT_TRUE(log.has("': name too long."));
   kess_soundpack::parse_audio_tag(fits.c_str());
-  EXPECT_TRUE(log.has("file 'soundpack/" + fits + ".ogg' not found."));
+  // (The log quotes the name's first 512 bytes.)
+  EXPECT_TRUE(log.has("file 'soundpack/" + fits.substr(0, 502) + "' not found."));
   // A FIFO named like a sound is not opened and does not block.
   kess_soundpack::parse_audio_tag("pipe");
   EXPECT_EQ(playing(), 0);
