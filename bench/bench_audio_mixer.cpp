@@ -2,7 +2,8 @@
 // (sound-pack playouts of stereo PCM), pulled through the stream callback in
 // the audio library's 1024-frame buffers. Reports the share of one core that
 // real-time output needs, and how many allocations the callback made (none
-// expected; counted by a replaced operator new).
+// expected; counted by a replaced operator new). Under ThreadSanitizer, whose
+// runtime brings its own operator new, the count is left out.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,18 +15,30 @@
 #include "kess_audio.h"
 #include "kess_audio_objects.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define KESS_BENCH_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESS_BENCH_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef KESS_BENCH_COUNT_ALLOCATIONS
+#define KESS_BENCH_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 
+}  // namespace
+
+#if KESS_BENCH_COUNT_ALLOCATIONS
+namespace {
+
 void note_allocation() {
   if (counting.load(std::memory_order_relaxed)) allocations++;
 }
-
-}  // namespace
-
-namespace {
 
 void* counted_allocation(std::size_t size) {
   note_allocation();
@@ -41,6 +54,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -83,7 +97,7 @@ void BM_MixOneSecondOf32Sounds(benchmark::State& state) {
   kess_audio_use_backend(nullptr);
   // Time to mix one second of output, as a share of one second.
   state.counters["core_percent"] = 100.0 * seconds / double(state.iterations());
-  state.counters["callback_allocations"] = double(allocations.load());
+  if (KESS_BENCH_COUNT_ALLOCATIONS) state.counters["callback_allocations"] = double(allocations.load());
 }
 BENCHMARK(BM_MixOneSecondOf32Sounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
