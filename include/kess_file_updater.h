@@ -7,10 +7,11 @@
 // seconds during a run and once at its end), so that a crash never leaves a
 // short file recorded as current.
 //
-// Names are checked before anything is chosen (rbq_manifest_name_refusal):
-// a refused name is skipped with a status text, like an excluded one. The
-// updater speaks to its user only through the callbacks; it runs in the
-// calling thread and blocks it for the whole run.
+// Records are checked before anything is chosen (rbq_manifest_entry_refusal:
+// the name, and a line the local manifest can read back): a refused record
+// is skipped with a status text, like an excluded one. The updater speaks
+// to its user only through the callbacks; it runs in the calling thread and
+// blocks it for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -108,5 +109,6 @@ class kess_file_updater {
   void verbose_status(const char* text);
   void verbose_loaded(int count, const char* what, const char* path);
   void file_status(const char* before, const char* name, const char* after);
+  void refused_status(const char* before, const char* name, const char* refusal);
   int64_t now() const;
 };

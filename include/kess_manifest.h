@@ -6,7 +6,14 @@
 // are lowercase hexadecimal, a size, and the name (the rest of the line,
 // blanks included). Empty lines and lines starting with '#' are comments.
 // The hash is opaque text: it is compared, never computed.
+//
+// The local manifest reads back every line it writes: its reader takes lines
+// of rbq_max_manifest_line characters, and a record whose line would be
+// longer is never recorded (rbq_manifest_entry_refusal tells the updater
+// before it fetches such a file).
 #pragma once
+
+#include <cstddef>
 
 #include "buffer.h"
 #include "kess_hash_table.h"
@@ -28,6 +35,13 @@ struct rbq_file_manifest_entry {
 
 // Longest hash text kept from a line.
 constexpr int rbq_max_hash_length = Buffer::capacity - 1;
+// Longest line of the local manifest file, its LF not counted: as long as
+// a line of the server's list.
+constexpr int rbq_max_manifest_line = Buffer::capacity - 1;
+
+// Length of the line that the local manifest file holds for a record
+// ("%s %10d %s": hash, size, name), its LF not counted.
+size_t rbq_manifest_line_length(const rbq_file_manifest_entry* entry);
 
 // Parses one manifest line. Returns 1 with *out set to a new record, 1 with
 // *out null for a comment, 0 for a malformed line (reported with `source`,
@@ -44,6 +58,10 @@ const char* kess_relative_path_refusal(const char* path);
 // "custom/" sounds, the updater's "tmp/" and its own bookkeeping files.
 const char* rbq_manifest_name_refusal(const char* name);
 
+// Why a record of the server's list must not be installed, or null when it
+// may be: its name is refused, or its line would not fit the local manifest.
+const char* rbq_manifest_entry_refusal(const rbq_file_manifest_entry* entry);
+
 // Appends text for a log or status line: control bytes and bytes above 126
 // as \xNN, and at most `cap` characters of the text with "..." after a cut.
 void rbq_append_printable(Buffer& out, const char* text, int cap = 200);
@@ -57,14 +75,16 @@ class rbq_file_manifest {
 
   // Reads a manifest file into this new, empty object: the number of records,
   // or -1 when it cannot be opened or a line is malformed (records read
-  // before that line stay).
+  // before that line stay). A record that could not be written back whole
+  // (only a hand-edited file holds one) is dropped with a note.
   int load_file(const char* path);
   // Replaces the file at `path` atomically: 1 written, 0 when anything failed
   // (the old file is then kept).
   int save_file(const char* path);
   rbq_file_manifest_entry* get(const rbq_file_manifest_entry* like) const;
-  // Records `from`'s hash and size under its name; new names go first.
-  void update_entry(const rbq_file_manifest_entry* from);
+  // Records `from`'s hash and size under its name (new names go first): 1,
+  // or 0 with a note when its line would be longer than the file takes.
+  int update_entry(const rbq_file_manifest_entry* from);
   // Drops the records whose file under `directory` is not a regular file;
   // returns how many remain.
   int remove_entries_for_deleted_files(const char* directory);

@@ -76,6 +76,14 @@ void kess_file_updater::file_status(const char* before, const char* name, const 
   user_print_status(text.get_text());
 }
 
+// before + the name + "' - " + why the record is refused + ".".
+void kess_file_updater::refused_status(const char* before, const char* name, const char* refusal) {
+  Buffer after("' - ");
+  after.add(refusal);
+  after.add(".");
+  file_status(before, name, after.get_text());
+}
+
 // ---------------------------------------------------------------- set-up
 
 int kess_file_updater::set_download_target_directory(const char* directory) {
@@ -189,11 +197,8 @@ int kess_file_updater::update(const char* host, const char* root_path, const cha
 
   PointerArray<const rbq_file_manifest_entry> chosen;
   for (const rbq_file_manifest_entry* e = remote.entries; e; e = e->next) {
-    if (const char* refusal = rbq_manifest_name_refusal(e->name)) {
-      Buffer why("' - ");
-      why.add(refusal);
-      why.add(".");
-      file_status("Skipping file '", e->name, why.get_text());
+    if (const char* refusal = rbq_manifest_entry_refusal(e)) {
+      refused_status("Skipping file '", e->name, refusal);
       files_skipped++;
     } else if (exclude_list.contains(e)) {
       file_status("Skipping file '", e->name, "'.");
@@ -243,20 +248,19 @@ int kess_file_updater::update(const char* host, const char* root_path,
 
   for (int i = 0; i < files.count && !save_failed; i++) {
     const rbq_file_manifest_entry* e = files[i];
-    // This half may be called on its own: names are checked here too.
-    if (rbq_manifest_name_refusal(e->name)) {
-      file_status("Unable to update file '", e->name, "' - unsafe name.");
-      other_failures++;
-      continue;
-    }
+    // This half may be called on its own: records are checked here too.
+    const char* refusal = rbq_manifest_name_refusal(e->name) ? "unsafe name" : rbq_manifest_entry_refusal(e);
     Buffer local;
-    if (*download_target_directory) {
-      local.add(download_target_directory);
-      local.add("/");
+    if (!refusal) {
+      if (*download_target_directory) {
+        local.add(download_target_directory);
+        local.add("/");
+      }
+      local.add(e->name);
+      if (local.is_full()) refusal = "name too long";
     }
-    local.add(e->name);
-    if (local.is_full()) {
-      file_status("Unable to update file '", e->name, "' - name too long.");
+    if (refusal) {
+      refused_status("Unable to update file '", e->name, refusal);
       other_failures++;
       continue;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "kess_atomic_file.h"
 #include "kess_debug_log.h"
@@ -82,21 +83,35 @@ int save_failed(const char* path) {
   return 0;
 }
 
-// Reads a list file line by line (fget_line into 1024 bytes) and appends
-// the record that `parse` makes of each line (none for a comment). Returns
-// the number of records, or -1 when the file cannot be opened or `parse`
-// refuses a line.
+// A record whose manifest line could not be read back whole.
+void too_long_note(const char* where, const char* name) {
+  Buffer msg("Error in rbq_file_manifest::");
+  msg.add(where);
+  msg.add("(), the line for file '");
+  rbq_append_printable(msg, name);
+  msg.add_printf("' would be longer than %d characters; not recorded.", rbq_max_manifest_line);
+  notify(msg.get_text(), KESS_NOTIFY_STORED_DATA);
+}
+
+bool too_long(const rbq_file_manifest_entry* e) { return rbq_manifest_line_length(e) > size_t(rbq_max_manifest_line); }
+
+// Reads a list file line by line and appends the record that `parse` makes
+// of each line (none for a comment). Returns the number of records, or -1
+// when the file cannot be opened or `parse` refuses a line. Lines of the
+// manifest's longest length are read whole: fget_line warns of a cut line
+// when it fills the buffer, so the buffer has one byte to spare.
 template <class Parse>
 int read_entries(const char* path, rbq_file_manifest_entry*& head, Parse parse) {
   FILE* f = path ? std::fopen(path, "rb") : nullptr;
   if (!f) return -1;
   rbq_file_manifest_entry** tail = &head;
   while (*tail) tail = &(*tail)->next;
-  char line[1024];
+  constexpr int line_size = rbq_max_manifest_line + 2;
+  const std::unique_ptr<char[]> line(new char[line_size]);
   int count = 0;
-  while (fget_line(f, line, sizeof line)) {
+  while (fget_line(f, line.get(), line_size)) {
     rbq_file_manifest_entry* e = nullptr;
-    if (!parse(line, &e)) {
+    if (!parse(line.get(), &e)) {
       std::fclose(f);
       return -1;
     }
@@ -176,6 +191,17 @@ const char* kess_relative_path_refusal(const char* name) {
   return nullptr;
 }
 
+size_t rbq_manifest_line_length(const rbq_file_manifest_entry* e) {
+  const int size_length = std::snprintf(nullptr, 0, "%10d", e->size);
+  return (e->hash ? std::strlen(e->hash) : 0) + 1 + size_t(size_length) + 1 + (e->name ? std::strlen(e->name) : 0);
+}
+
+const char* rbq_manifest_entry_refusal(const rbq_file_manifest_entry* entry) {
+  if (const char* refusal = rbq_manifest_name_refusal(entry->name)) return refusal;
+  if (too_long(entry)) return "too long for the manifest";
+  return nullptr;
+}
+
 const char* rbq_manifest_name_refusal(const char* name) {
   if (const char* refusal = kess_relative_path_refusal(name)) return refusal;
   if (!std::strncmp(name, "custom/", 7) || !std::strncmp(name, "tmp/", 4)) return "reserved folder";
@@ -222,6 +248,11 @@ void rbq_file_manifest::add_to_index(rbq_file_manifest_entry* entry) {
 int rbq_file_manifest::load_file(const char* path) {
   return read_entries(path, entries, [this](const char* line, rbq_file_manifest_entry** out) {
     if (!parse_manifest_entry("file manifest", line, out)) return 0;
+    if (*out && too_long(*out)) {
+      too_long_note("load_file", (*out)->name);
+      delete *out;
+      *out = nullptr;
+    }
     if (*out) add_to_index(*out);
     return 1;
   });
@@ -251,17 +282,23 @@ rbq_file_manifest_entry* rbq_file_manifest::get(const rbq_file_manifest_entry* l
   return reinterpret_cast<rbq_file_manifest_entry*>(index.get(reinterpret_cast<const hash_table_key*>(like->name)));
 }
 
-void rbq_file_manifest::update_entry(const rbq_file_manifest_entry* from) {
-  if (!from || !from->name) return;
+int rbq_file_manifest::update_entry(const rbq_file_manifest_entry* from) {
+  if (!from || !from->name) return 0;
+  // The file must read back every line it holds.
+  if (too_long(from)) {
+    too_long_note("update_entry", from->name);
+    return 0;
+  }
   if (rbq_file_manifest_entry* e = get(from)) {
     e->update_hash(from->hash);
     e->size = from->size;
-    return;
+    return 1;
   }
   rbq_file_manifest_entry* e = new_entry(from->name, from->hash, from->size);
   e->next = entries;
   entries = e;
   add_to_index(e);
+  return 1;
 }
 
 int rbq_file_manifest::remove_entries_for_deleted_files(const char* directory) {

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "kess_file_updater.h"
+#include "kess_http_downloader.h"
 #include "updater_fixture.h"
 
 namespace {
@@ -51,9 +53,12 @@ class FileUpdater : public ::testing::Test {
 
   int run() { return u.update("sounds.test", "/soundpack", list_name); }
 
-  // Runs the updater against whatever serves the list of `files` and the
-  // files themselves; every file must be installed byte for byte and recorded.
-  void expect_installed_byte_for_byte(const std::map<std::string, std::string>& files) {
+  // Runs the updater twice against whatever serves `files` and their list.
+  // The first pass installs every file byte for byte and records it; the
+  // second, a new updater on the same folder, asks for the list and for
+  // nothing else. `asked` gives the paths of the requests served so far.
+  void expect_installed_once(const std::map<std::string, std::string>& files,
+                             const std::function<std::vector<std::string>()>& asked) {
     set_up_paths();
     ASSERT_EQ(run(), KESS_UPDATE_DONE) << status.all();
     EXPECT_EQ(u.files_updated, int(files.size())) << status.all();
@@ -67,6 +72,18 @@ class FileUpdater : public ::testing::Test {
     for (const auto* e = saved.entries; e; e = e->next) recorded[e->name] = e->hash;
     for (const auto& f : files) expected[f.first] = kess_test::hash_of(f.second);
     EXPECT_EQ(recorded, expected);
+
+    std::vector<std::string> requests = asked();
+    EXPECT_EQ(requests.size(), files.size() + 1);
+    kess_file_updater again;
+    ASSERT_EQ(again.set_download_target_directory(pack.c_str()), 1);
+    ASSERT_EQ(again.set_download_tmp_filename(tmp.c_str()), 1);
+    ASSERT_EQ(again.use_local_manifest(manifest.c_str()), 1);
+    EXPECT_EQ(again.local_entries_kept, int(files.size()));
+    ASSERT_EQ(again.update("sounds.test", "/soundpack", list_name), KESS_UPDATE_DONE);
+    EXPECT_EQ(again.files_to_update, 0);
+    requests.push_back(std::string("/soundpack/") + list_name);
+    EXPECT_EQ(asked(), requests);
   }
 
   kess_test::temp_home home;
@@ -175,13 +192,17 @@ TEST_F(FileUpdater, InstallsNewAndChangedFilesOnlyInsideItsFolder) {
 // Names that a web server reads differently when they travel as they are
 // ('?' starts a query, '#' a fragment, '%' an escape, so "%41.ogg" fetches
 // "A.ogg"), and names that travel well already: a blank, '+', ';', UTF-8, a
-// subfolder. Each has bytes of its own, all of one size, so that a wrong file
-// could pass every size check.
+// subfolder, and a name of about 1,000 bytes in four folders of 250
+// characters (which ext4 holds). Each has bytes of its own, all of one size,
+// so that a wrong file could pass every size check.
 std::map<std::string, std::string> awkward_files() {
+  std::string long_name;
+  for (char c : {'k', 'l', 'm', 'n'}) long_name += std::string(250, c) + "/";
+  long_name += "long name.ogg";
   const std::vector<std::string> names = {
       "what?.ogg", "c#.ogg",  "100%.ogg", "%41.ogg",
       "A.ogg",     "a b.ogg", "a+b.ogg",  "a;b.ogg",
-      "\xc3\xa9t\xc3\xa9 \xe2\x99\xaa.ogg", "sub/d\xc3\xafr/100% c#?.ogg"};
+      "\xc3\xa9t\xc3\xa9 \xe2\x99\xaa.ogg", "sub/d\xc3\xafr/100% c#?.ogg", long_name};
   std::map<std::string, std::string> files;
   for (size_t i = 0; i < names.size(); i++) files[names[i]] = "sound " + std::string(20, char('a' + i));
   return files;
@@ -193,23 +214,27 @@ std::string list_of(const std::map<std::string, std::string>& files) {
   return list;
 }
 
-TEST_F(FileUpdater, InstallsEveryListedNameByteForByte) {
+TEST_F(FileUpdater, InstallsEveryListedNameByteForByteOnce) {
   const auto files = awkward_files();
   for (const auto& f : files) site.publish_file(f.first, f.second);
   site.publish_list(list_of(files));
-  expect_installed_byte_for_byte(files);
+  const auto asked = [this] {
+    std::vector<std::string> paths;
+    for (const auto& r : site.web.requests()) paths.push_back(r.substr(4, r.find(" Host:") - 4));
+    return paths;
+  };
+  expect_installed_once(files, asked);
   // The server read each name as listed.
-  std::vector<std::string> asked;
-  for (const auto& r : site.web.requests()) asked.push_back(r.substr(4, r.find(" Host:") - 4));
-  std::vector<std::string> expected = {"/soundpack/file_manifest_audio.txt.gz"};
+  std::vector<std::string> paths = asked(), expected = {"/soundpack/file_manifest_audio.txt.gz"};
   for (const auto& f : files) expected.push_back("/soundpack/" + f.first);
-  std::sort(asked.begin() + 1, asked.end());
+  ASSERT_EQ(paths.size(), expected.size() + 1);
+  std::sort(paths.begin() + 1, paths.end() - 1);
   std::sort(expected.begin() + 1, expected.end());
-  EXPECT_EQ(asked, expected);
+  EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.end() - 1), expected);
 }
 
 // The same names from Debian's nginx, a server nobody here wrote.
-TEST_F(FileUpdater, InstallsEveryListedNameByteForByteFromNginx) {
+TEST_F(FileUpdater, InstallsEveryListedNameByteForByteOnceFromNginx) {
   if (::access(kess_test::nginx_server::binary, X_OK) != 0) {
     if (std::getenv("CI")) FAIL() << kess_test::nginx_server::binary << " is missing: tools/install-deps.sh installs nginx-light";
     GTEST_SKIP() << kess_test::nginx_server::binary << " is missing (tools/install-deps.sh installs nginx-light)";
@@ -224,8 +249,55 @@ TEST_F(FileUpdater, InstallsEveryListedNameByteForByteFromNginx) {
   kess_test::nginx_server nginx(www, home.path() + "/nginx");
   ASSERT_TRUE(nginx.running()) << nginx.log();
   kess_updater_set_connection_override("127.0.0.1", nginx.port());
-  expect_installed_byte_for_byte(files);
+  // The paths of nginx's access log. Its one process logs a request before
+  // it takes the next, so once a marker request is answered every request
+  // before it is in the log.
+  const auto asked = [&nginx, this] {
+    kess_http_downloader marker;
+    EXPECT_TRUE(kess_updater_set_connection(marker, "sounds.test"));
+    EXPECT_EQ(marker.download("sounds.test", "/marker", (home.path() + "/marker").c_str()), 0);
+    std::vector<std::string> paths;
+    const std::string log = nginx.access_log();
+    for (size_t at = 0; (at = log.find("\"GET ", at)) != std::string::npos; at++) {
+      const std::string path = log.substr(at + 5, log.find(" HTTP/", at) - at - 5);
+      if (path != "/marker") paths.push_back(path);
+    }
+    return paths;
+  };
+  expect_installed_once(files, asked);
   EXPECT_FALSE(HasFailure()) << nginx.access_log();
+}
+
+// A record whose line the local manifest could not read back is skipped
+// with a note and never fetched, from the list and in the installing half.
+TEST_F(FileUpdater, SkipsARecordTooLongForTheManifest) {
+  // The list's line fits its 5,999 characters; the manifest's, with the
+  // size in ten columns, would not.
+  const std::string name(rbq_max_manifest_line - 29, 'q');
+  site.publish_list(list_line(name, "x") + list_line("ok.ogg", "ok"));
+  site.publish_file(name, "x");
+  site.publish_file("ok.ogg", "ok");
+  set_up_paths();
+  ASSERT_EQ(run(), KESS_UPDATE_DONE);
+  EXPECT_EQ(u.files_skipped, 1);
+  EXPECT_EQ(u.files_updated, 1);
+  EXPECT_TRUE(status.has("Skipping file '" + std::string(200, 'q') + "...' - too long for the manifest."))
+      << status.all();
+  EXPECT_EQ(site.web.requests().size(), 2u);
+
+  // A short name with a long hash, handed to the installing half directly.
+  const std::string hash(rbq_max_manifest_line - 12 - 7, 'a');
+  rbq_file_manifest_entry e;
+  e.name = "hash.ogg";
+  e.hash = hash.c_str();
+  e.size = 1;
+  PointerArray<const rbq_file_manifest_entry> files;
+  files.push(&e);
+  EXPECT_EQ(u.update("sounds.test", "/soundpack", files), KESS_UPDATE_DONE);
+  EXPECT_EQ(u.other_failures, 1);
+  EXPECT_EQ(status.lines.back(), "Unable to update file 'hash.ogg' - too long for the manifest.");
+  EXPECT_EQ(site.web.requests().size(), 2u);
+  e.name = e.hash = nullptr;
 }
 
 TEST_F(FileUpdater, ConfigurationAndListFailuresReturnTheirCodes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -159,6 +160,101 @@ TEST_F(ManifestFile, SavesTheHeaderAndAlignedRecordsAndReadsThemBack) {
   EXPECT_EQ(read_file(path), header + h + "          3 three\n" + h + "         11 one\n" + h + "         22 two words \n");
 }
 
+// Four folders of 250 characters and a file: a name of about 1,000 bytes,
+// which ext4 holds.
+std::string long_name() {
+  std::string name;
+  for (char c : {'k', 'l', 'm', 'n'}) name += std::string(250, c) + "/";
+  return name + "long name.ogg";
+}
+
+// Every record the manifest keeps reads back whole and without a warning,
+// up to the longest line it writes; a record whose line would be longer is
+// refused once, with a note, and never written.
+TEST_F(ManifestFile, ReadsBackEveryLineItWrites) {
+  const std::string h = "0123456789abcdef0123";
+  // A line is the hash, a blank, the size in ten columns, a blank, the name.
+  const int fixed = 12;
+  const std::string at_limit = std::string(rbq_max_manifest_line - fixed - int(h.size()) - 4, 'z') + ".ogg";
+  const std::string long_hash = h + std::string(3000, 'f');
+  struct record {
+    std::string hash;
+    int size;
+    std::string name;
+  };
+  const std::vector<record> kept = {
+      {h, 1017, long_name()},
+      {h, 42, at_limit},
+      {long_hash, -2147483647 - 1, std::string(rbq_max_manifest_line - fixed - 1 - int(long_hash.size()), 'w')},
+  };
+  rbq_file_manifest m;
+  {
+    kess_test::log_capture log(3);
+    for (const record& r : kept) {
+      rbq_file_manifest_entry e;
+      e.hash = r.hash.c_str();
+      e.name = r.name.c_str();
+      e.size = r.size;
+      EXPECT_EQ(m.update_entry(&e), 1) << r.name.size();
+      e.name = e.hash = nullptr;
+    }
+    EXPECT_EQ(log.text(), "");
+  }
+  {
+    // One byte more than the longest line, with a byte the note escapes.
+    kess_test::log_capture log(3);
+    const std::string name = "\x1b" + at_limit;
+    rbq_file_manifest_entry e;
+    e.hash = h.c_str();
+    e.name = name.c_str();
+    e.size = 42;
+    EXPECT_EQ(m.update_entry(&e), 0);
+    EXPECT_EQ(m.get(&e), nullptr);
+    e.name = e.hash = nullptr;
+    const std::string note = log.text();
+    EXPECT_NE(note.find("not recorded"), std::string::npos) << note;
+    EXPECT_NE(note.find("\\x1bzzz"), std::string::npos) << note;
+    EXPECT_EQ(note.find('\x1b'), std::string::npos);
+    EXPECT_LT(note.size(), 600u);
+  }
+  kess_test::log_capture log(3);
+  ASSERT_EQ(m.save_file(path.c_str()), 1);
+
+  rbq_file_manifest back;
+  ASSERT_EQ(back.load_file(path.c_str()), int(kept.size()));
+  EXPECT_EQ(log.text(), "");
+  const rbq_file_manifest_entry* e = back.entries;
+  for (auto r = kept.rbegin(); r != kept.rend(); ++r, e = e->next) {
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, r->name);
+    EXPECT_EQ(e->hash, r->hash);
+    EXPECT_EQ(e->size, r->size);
+  }
+  size_t longest = 0;
+  const std::string text = read_file(path);
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    longest = std::max(longest, end - start);
+  EXPECT_EQ(longest, size_t(rbq_max_manifest_line));
+}
+
+// Only a hand-edited file holds a line that the manifest would write back
+// longer than it reads (a short size field, or a line longer than any it
+// writes): such a record is dropped with a note, the others are kept.
+TEST_F(ManifestFile, DropsALoadedRecordItCouldNotWriteBack) {
+  const std::string h = "0123456789abcdef0123";
+  const std::string short_size = h + " 1 " + std::string(rbq_max_manifest_line - 23, 'a');
+  const std::string overlong = h + "         1 " + std::string(rbq_max_manifest_line, 'b');
+  write_file(path, short_size + "\n" + overlong + "\n" + h + " 2 kept\n");
+  kess_test::log_capture log(3);
+  rbq_file_manifest m;
+  ASSERT_EQ(m.load_file(path.c_str()), 1);
+  EXPECT_EQ(names_of(m.entries), "kept|");
+  const std::string notes = log.text();
+  EXPECT_NE(notes.find("file 'aaaa"), std::string::npos) << notes.substr(0, 2000);
+  EXPECT_NE(notes.find("file 'bbbb"), std::string::npos) << notes.substr(0, 2000);
+  EXPECT_NE(notes.find("not recorded"), notes.rfind("not recorded"));
+}
+
 TEST_F(ManifestFile, MalformedOrMissingFilesAndShortHashes) {
   rbq_file_manifest missing;
   EXPECT_EQ(missing.load_file((home.path() + "/none").c_str()), -1);
@@ -215,15 +311,17 @@ TEST_F(ManifestFile, DropsRecordsWhoseFileIsGone) {
 TEST_F(ManifestFile, ExcludeListMatchesWholeNamesOnly) {
   EXPECT_EQ(rbq_exclude_manifest().load_file((home.path() + "/none").c_str()), -1);
   const std::string list = home.path() + "/update_exclude.lst";
-  write_file(list, "  music/theme.ogg\n# comment\n\n\t\ntrailing.ogg \r\nwin.ogg\r\n");
+  const std::string long_one = long_name(), longest(rbq_max_manifest_line, 'x');
+  write_file(list, "  music/theme.ogg\n# comment\n\n\t\ntrailing.ogg \r\nwin.ogg\r\n" + long_one + "\n" + longest + "\n");
   rbq_exclude_manifest x;
-  ASSERT_EQ(x.load_file(list.c_str()), 3);
+  ASSERT_EQ(x.load_file(list.c_str()), 5);
   struct row {
     const char* name;
     int listed;
   };
   for (const row& r : {row{"music/theme.ogg", 1}, row{"trailing.ogg", 0}, row{"trailing.ogg ", 1}, row{"win.ogg", 1},
-                       row{"music/Theme.ogg", 0}, row{"# comment", 0}}) {
+                       row{"music/Theme.ogg", 0}, row{"# comment", 0}, row{long_one.c_str(), 1},
+                       row{longest.c_str(), 1}}) {
     rbq_file_manifest_entry e;
     e.name = r.name;
     EXPECT_EQ(x.contains(&e), r.listed) << r.name;
