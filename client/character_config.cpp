@@ -144,8 +144,8 @@ void load_popup_entry(kess_xml_reader& reader, popup_data**& tail, char* tag) {
   } numbers[] = {{"x", &entry.x}, {"y", &entry.y}, {"width", &entry.width}, {"height", &entry.height}};
   while (reader.read_tag(tag, tag_buffer_size)) {
     if (wordcmp(tag, "name")) {
-      // The reader's limit counts the escaped text, so the name is read whole
-      // and then cut: a saved name ("&amp;" for each '&') reads back the same.
+      // Read aside, so that a text the reader refuses leaves the name as it
+      // was; a longer name than the field holds is cut to it.
       std::vector<char> name(tag_buffer_size);
       if (reader.read_data(name.data(), tag_buffer_size))
         std::snprintf(entry.name, sizeof entry.name, "%s", name.data());

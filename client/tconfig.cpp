@@ -48,6 +48,11 @@ namespace {
 
 constexpr char system_file_name[] = "/embermoor.cfg";
 constexpr int system_text_size = 1000;
+// curr_config, the current record's name, reads back whole: UseConfig
+// takes no longer name, and a log-in name is never longer (the tag's text is
+// cut to what a Buffer holds).
+constexpr int curr_config_size = TConfig::max_name_length + 1;
+static_assert(curr_config_size == Buffer::capacity, "a log-in name must fit curr_config");
 constexpr int record_tag_size = 10000;
 // The identifier keeps at most 32 characters when read from the file.
 constexpr int loaded_uuid_length = 32;
@@ -259,8 +264,25 @@ void TConfig::connection_started() {
   s->new_record_refusal_noted = false;
 }
 
+int TConfig::keep_settings_in_use() {
+  TConfig* s = Instance();
+  if (s->current_char_cfg) return 0;
+  // Nothing in use yet: the defaults, as an unnamed record (never saved).
+  s->current_char_cfg = add(character_config());
+  apply_record();
+  return 0;
+}
+
 int TConfig::UseConfig(const char* name) {
   TConfig* s = Instance();
+  // The current name is saved as curr_config, which must read back whole.
+  if (name && std::strlen(name) > size_t(max_name_length)) {
+    KESS_LOG(1,
+             "TConfig::UseConfig() - refusing a character name of %zu bytes (at most %d can be saved) and keeping "
+             "the settings in use.\n",
+             std::strlen(name), max_name_length);
+    return keep_settings_in_use();
+  }
   character_config* record = get_only(name);
   if (!record) {
     // Each name not in memory adds a record that stays for the whole run and
@@ -274,11 +296,7 @@ int TConfig::UseConfig(const char* name) {
                  "ones (first refused: '%s') and keeping the settings in use.\n",
                  max_new_records_per_connection, kess_log_escape(shown, name ? name : ""));
       }
-      if (s->current_char_cfg) return 0;
-      // Nothing in use yet: the defaults, as an unnamed record (never saved).
-      s->current_char_cfg = add(character_config());
-      apply_record();
-      return 0;
+      return keep_settings_in_use();
     }
     s->new_records_this_connection++;
     record = get_or_load(name);
@@ -315,9 +333,10 @@ void TConfig::load_xml_system_config(kess_xml_reader& reader, Buffer* curr_confi
   while (reader.read_tag(tag, sizeof tag)) {
     // Texts the reader could not read back are ignored throughout.
     if (wordcmp(tag, "curr_config")) {
-      if (reader.read_data(text, sizeof text) && curr_config) {
+      std::vector<char> name(curr_config_size);
+      if (reader.read_data(name.data(), curr_config_size) && curr_config) {
         curr_config->clear();
-        curr_config->add(text);
+        curr_config->add(name.data());
       }
       continue;
     }

@@ -8,8 +8,10 @@
 // writer escapes every byte outside printable ASCII as its decimal character
 // reference ("&#9;", "&#233;"), which the reader decodes (also in the "&#xE9;"
 // form), so that any text without NUL bytes reads back as it was written;
-// raw bytes outside printable ASCII are not read. Attributes stay part of
-// the tag text.
+// raw bytes outside printable ASCII are not read. The reader decodes as it
+// reads and its buffer sizes count decoded bytes, so a text of N bytes reads
+// back whole into a buffer of N + 1, whatever its escaped length. Attributes
+// stay part of the tag text.
 //
 // Both sides work over an abstract character sink or source; the file forms
 // borrow an open stdio stream and never close it. Diagnostics go through
@@ -94,6 +96,9 @@ class kess_xml_reader {
   // and popped), at the end of the input, or on failure.
   int read_tag(char* buffer, int size);
   // 1 with the element's decoded text; consumes the element's closing tag.
+  // The size bounds the decoded text (at most size - 1 bytes are kept, the
+  // rest of a longer text is dropped), never its escaped form: a text the
+  // writer wrote from at most size - 1 bytes reads back whole.
   int read_data(char* buffer, int size);
   // 1 with the element's integer (clamped to the int range); consumes the closing tag.
   int read_data(int* value);
@@ -120,11 +125,12 @@ class kess_xml_reader {
   int get_character();
   // Reads up to and including the next '<'; 0 at the end of the input.
   int skip_past_open_bracket();
+  // One run of text up to the next '<' or '>', its escapes decoded; at most
+  // size - 1 decoded bytes are kept.
   int read_block(char* buffer, int size, int tag_mode);
   // Report malformed data and remember that the document held some.
   void note_malformed(const char* text);
   void note_malformed(const char* before, const char* value, const char* after);
-  void compact_string(char* text);
   int push_stack_entry(const char* text);
   // Pops the newest entry; returns 1 when the popped entry was `expected`
   // (compared by identity), 0 otherwise.

@@ -28,41 +28,47 @@ void notify_quoted(const char* before, const char* value, const char* after, int
 
 bool is_printable(int c) { return c >= 0x20 && c <= 0x7E; }
 
-// A character reference naming a byte, "&#N;" (at most three decimal
-// digits) or "&#xH;" (at most two hexadecimal digits), of value 1..255:
-// that value, with *length set to the reference's length; 0 otherwise.
-int character_reference(const char* in, size_t* length) {
-  if (in[0] != '&' || in[1] != '#') return 0;
-  const bool hex = in[2] == 'x' || in[2] == 'X';
-  const char* p = in + (hex ? 3 : 2);
-  int value = 0;
+// Where the n characters at `text`, the first of them '&', stand against the
+// escapes the reader knows: 1 when they are a whole one (*value set to the
+// byte it stands for), 0 while they can still become one, -1 when they
+// cannot. The escapes are &lt; &gt; &amp; and the character references of a
+// byte 1..255, "&#N;" (at most three decimal digits) or "&#xH;" (at most two
+// hexadecimal digits).
+int escape_status(const char* text, int n, int* value) {
+  static const struct {
+    const char* name;
+    int length;
+    char value;
+  } entities[] = {{"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}};
+  for (const auto& e : entities) {
+    if (n > e.length || std::strncmp(text, e.name, size_t(n)) != 0) continue;
+    if (n < e.length) return 0;
+    *value = e.value;
+    return 1;
+  }
+  if (n < 2 || text[1] != '#') return -1;
+  const bool hex = n > 2 && (text[2] == 'x' || text[2] == 'X');
+  int at = hex ? 3 : 2;
+  int number = 0;
   int digits = 0;
-  for (;; p++) {
+  for (; at < n; at++) {
+    const char c = text[at];
     int digit;
-    if (*p >= '0' && *p <= '9')
-      digit = *p - '0';
-    else if (hex && *p >= 'a' && *p <= 'f')
-      digit = *p - 'a' + 10;
-    else if (hex && *p >= 'A' && *p <= 'F')
-      digit = *p - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
     else
       break;
-    if (++digits > (hex ? 2 : 3)) return 0;
-    value = value * (hex ? 16 : 10) + digit;
+    if (++digits > (hex ? 2 : 3)) return -1;
+    number = number * (hex ? 16 : 10) + digit;
   }
-  if (!digits || *p != ';' || value < 1 || value > 255) return 0;
-  *length = size_t(p + 1 - in);
-  return value;
-}
-
-// The stored length of a run cut at its buffer's end, less an escape begun
-// within its last five characters and not finished ("&#23" of "&#233;").
-int without_partial_escape(const char* text, int stored) {
-  for (int at = stored - 1; at >= 0 && at >= stored - 5; at--) {
-    if (text[at] == ';') break;
-    if (text[at] == '&') return at;
-  }
-  return stored;
+  if (at == n) return 0;
+  if (text[at] != ';' || !digits || number < 1 || number > 255) return -1;
+  *value = number;
+  return 1;
 }
 
 kess_xml_tag_stack_entry* new_entry(const char* text, kess_xml_tag_stack_entry* next) {
@@ -82,6 +88,10 @@ void free_stack(kess_xml_tag_stack_entry*& stack) {
 }
 
 constexpr char bogus_end_tag[] = "_BOGUS_ENDING_TAG_";
+
+// A closing tag read to be popped: the '/' and as much of the name as an
+// open element keeps, so that the longest name kept still matches.
+constexpr int closing_tag_size = int(sizeof(kess_xml_tag_stack_entry::name)) + 1;
 
 // Reports a missing or zero-sized destination of the reader operation `where`.
 bool usable_destination(const void* buffer, int size, const char* where) {
@@ -303,61 +313,55 @@ int kess_xml_reader::pop_stack_entry(const char* text, const kess_xml_tag_stack_
   return was_expected;
 }
 
-void kess_xml_reader::compact_string(char* text) {
-  static const struct {
-    const char* entity;
-    size_t length;
-    char value;
-  } entities[] = {{"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}};
-  char* out = text;
-  for (const char* in = text; *in;) {
-    if (*in != '&') {
-      *out++ = *in++;
-      continue;
-    }
-    bool decoded = false;
-    for (const auto& e : entities) {
-      if (std::strncmp(in, e.entity, e.length) == 0) {
-        *out++ = e.value;
-        in += e.length;
-        decoded = true;
-        break;
-      }
-    }
-    size_t length;
-    if (!decoded) {
-      if (const int byte = character_reference(in, &length)) {
-        *out++ = char(byte);
-        in += length;
-        decoded = true;
-      }
-    }
-    if (!decoded) {
-      note_malformed("Warning in kess_xml_reader::compact_string(), unknown '&' conversion found?");
-      *out++ = *in++;
-    }
-  }
-  *out = 0;
-}
-
 int kess_xml_reader::read_block(char* buffer, int size, int tag_mode) {
   if (!usable_destination(buffer, size, "read_block()")) return 0;
+  // Escapes are decoded as the run comes in, so that the buffer's size bounds
+  // the decoded text: whatever the writer wrote from at most size - 1 bytes
+  // reads back whole, however long its escaped form. Once the buffer is full
+  // the rest of the run is read and dropped unexamined.
   int stored = 0;
   bool bad = false;
-  bool cut = false;
+  // An escape begun and not yet whole ("&", "&#23", "&am"); six at most.
+  char escape[8];
+  int pending = 0;
+  const auto store = [&](char c) {
+    if (stored < size - 1) buffer[stored++] = c;
+  };
+  // The pending characters are no escape: the '&' stands for itself and the
+  // characters after it (letters, digits, '#') are plain text.
+  const auto give_up_escape = [&] {
+    note_malformed("Warning in kess_xml_reader::compact_string(), unknown '&' conversion found?");
+    for (int i = 0; i < pending; i++) store(escape[i]);
+    pending = 0;
+  };
   int c;
   for (;;) {
     c = get_character();
     if (c < 0 || c == '<' || c == '>') break;
-    if (stored < size - 1) {
-      if (!is_printable(c)) bad = true;
-      buffer[stored++] = char(c);
-    } else {
-      cut = true;
+    if (stored >= size - 1) continue;
+    if (pending) {
+      escape[pending++] = char(c);
+      int value = 0;
+      const int status = escape_status(escape, pending, &value);
+      if (status == 0) continue;
+      if (status == 1) {
+        store(char(value));
+        pending = 0;
+        continue;
+      }
+      // The character that ended it is taken on its own below.
+      pending--;
+      give_up_escape();
+      if (stored >= size - 1) continue;
     }
+    if (c == '&') {
+      escape[pending++] = '&';
+      continue;
+    }
+    if (!is_printable(c)) bad = true;
+    store(char(c));
   }
-  // A run cut at the buffer's end never ends in half an escape.
-  if (cut) stored = without_partial_escape(buffer, stored);
+  if (pending && c >= 0) give_up_escape();
   buffer[stored] = 0;
   if (c < 0) {
     note_malformed("Warning in kess_xml_reader::read_block(), file corruption - got EOF before trailing bracket.");
@@ -372,7 +376,6 @@ int kess_xml_reader::read_block(char* buffer, int size, int tag_mode) {
     malformed = 1;
     return 0;
   }
-  compact_string(buffer);
   return 1;
 }
 
@@ -404,7 +407,7 @@ int kess_xml_reader::read_data(char* buffer, int size) {
     return 0;
   }
   if (!read_block(buffer, size, 0)) return 0;
-  char closing[1000];
+  char closing[closing_tag_size];
   read_block(closing, sizeof closing, 1);
   pop_stack_entry(closing);
   return 1;
@@ -424,8 +427,9 @@ int kess_xml_reader::read_data(int* value) {
   } else {
     note_malformed("Warning in kess_xml_reader::read_data(int) - got non-number'", text, "'.");
   }
-  read_block(text, sizeof text, 1);
-  pop_stack_entry(text);
+  char closing[closing_tag_size];
+  read_block(closing, sizeof closing, 1);
+  pop_stack_entry(closing);
   return result;
 }
 
@@ -480,7 +484,7 @@ void kess_xml_reader::skip_data() {
     return;
   }
   const kess_xml_tag_stack_entry* target = tag_stack;
-  char tag[1000];
+  char tag[closing_tag_size];
   while (!refused) {
     if (!skip_chunk()) {
       note_malformed("Warning in kess_xml_reader::skip_data() - unable to read chunk?");

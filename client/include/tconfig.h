@@ -39,8 +39,9 @@ class TConfig {
   // Chooses the current record at start-up.
   static void setup_default_config(const char* name);
   // Makes the character's record current (the log-in). A name not in
-  // memory beyond the connection's allowance is refused: 0, and the settings
-  // in use stay (the defaults, unnamed, when none were); 1 otherwise.
+  // memory beyond the connection's allowance, or one longer than
+  // max_name_length, is refused: 0, and the settings in use stay (the
+  // defaults, unnamed, when none were); 1 otherwise.
   static int UseConfig(const char* name);
   // A new game connection: its allowance of new records starts afresh.
   static void connection_started();
@@ -153,6 +154,9 @@ class TConfig {
   // Pushes the current record's fonts into the three shared fonts.
   static void apply_font();
   static void apply_record();
+  // A refused log-in keeps the settings in use (the defaults, unnamed, when
+  // none were); returns 0.
+  static int keep_settings_in_use();
 
   // The remembered placement of a popup window (x = y = 48 and no size when
   // none is remembered); the name is cut to 99 characters.
@@ -174,6 +178,9 @@ class TConfig {
   // Character records one connection may add for names not in memory
   // (whether their files exist or not).
   static constexpr int max_new_records_per_connection = 16;
+  // The longest character name UseConfig takes: as long as a log-in name can
+  // be, and all the system file's curr_config reads back.
+  static constexpr int max_name_length = 5999;
   // Saves of the system file asked for by request_system_file_save are this
   // far apart at least.
   static constexpr int64_t system_save_interval_ms = 5000;

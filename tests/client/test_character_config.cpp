@@ -206,6 +206,61 @@ TEST(CharacterConfig, PopupPlacementsKeepTheirOrderThroughLoadAndSave) {
   EXPECT_EQ(names, "whomapwhochat");
 }
 
+// Every text a record is saved with loads back byte for byte from its file,
+// up to the reader's 9999 bytes whatever its escaped length (five or six
+// characters a byte for '&', '<', '>', control and high bytes): the fonts at
+// that limit, the name as long as it can name a file, popup names at their
+// 99. A longer text, which no save writes, loads cut, and what is saved of
+// it loads back.
+TEST(CharacterConfig, TextsLoadBackWholeAtTheReadersLimit) {
+  const size_t limit = 9999;
+  auto cycle = [limit](int first, int count) {
+    std::string text;
+    for (size_t i = 0; i < limit; i++) text += char(first + int(i % size_t(count)));
+    return text;
+  };
+  struct {
+    const char* what;
+    std::string text;
+    bool names_a_file;  // its first 240 bytes can name the file
+  } cases[] = {
+      {"plain", std::string(limit, 'a'), true},
+      {"ampersands", std::string(limit, '&'), true},
+      {"angle brackets", cycle('<', 3), true},
+      {"high bytes", cycle(0x80, 128), true},
+      {"control bytes", cycle(1, 31), false},
+  };
+  for (const auto& c : cases) {
+    config_home h;
+    const std::string name = c.names_a_file ? c.text.substr(0, 240) : "Ctl";
+    std::string reversed(c.text.rbegin(), c.text.rend());
+    character_config record;
+    record.set_name(name.c_str());
+    record.set_font_description(c.text.c_str());
+    record.set_button_font_description(reversed.c_str());
+    popup_data popup;
+    std::snprintf(popup.name, sizeof popup.name, "%s", c.text.c_str());
+    record.add_popup_entry(popup);
+    ASSERT_EQ(record.save_config_xml(), 1) << c.what;
+    const std::string file = kess_test::read_file(h.char_file(name));
+    character_config back = load_record(file);
+    EXPECT_STREQ(back.name, name.c_str()) << c.what;
+    EXPECT_EQ(std::string(back.font), c.text) << c.what;
+    EXPECT_EQ(std::string(back.button_font), reversed) << c.what;
+    ASSERT_NE(back.popup_list, nullptr) << c.what;
+    EXPECT_EQ(std::string(back.popup_list->name), c.text.substr(0, 99)) << c.what;
+    EXPECT_EQ(back.file_form(), file) << c.what;
+  }
+
+  std::string doc = "<single_config>\n  <font>";
+  for (size_t i = 0; i <= limit; i++) doc += "&amp;";
+  doc += "</font>\n</single_config>\n";
+  character_config cut = load_record(doc);
+  EXPECT_EQ(std::string(cut.font), std::string(limit, '&'));
+  const std::string saved = cut.file_form();
+  EXPECT_EQ(load_record(saved).file_form(), saved);
+}
+
 TEST(CharacterConfig, LoadingRepairsOutOfRangeValues) {
   struct {
     const char* key;

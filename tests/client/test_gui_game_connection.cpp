@@ -594,6 +594,48 @@ TEST_F(GameConnection, LongIdentifiersFromTheServerWriteNoLinesOfTheirOwnIntoThe
   TConfig::reset_store();
 }
 
+// A log-in name of 200 high bytes (1,200 characters escaped) from the
+// server, saved by the frame's exit save: the next start loads the same
+// character, and its save keeps the system file's curr_config.
+TEST_F(GameConnection, ALongHighByteLogInIsTheCharacterOfTheNextStart) {
+  TConfig::reset_store();
+  kess_client_set_up_config_directory("Embermoor");
+  load_system_config();
+  TConfig::SetSystemAudio(0);
+  const std::string name(200, '\xe9');
+  kess_test::script s;
+  s.expect("\n").send(";slogin;" + name + ";elogin;Done\r\n").hold();
+  kess_test::script_server server(s, tls_options());
+  open_frame(server.port());
+  ASSERT_TRUE(tick_until_shown("Done\n")) << shown();
+  ASSERT_NE(TConfig::current(), nullptr);
+  EXPECT_EQ(TConfig::current()->is_name(name.c_str()), 1);
+
+  // The orderly exit's last step: the close that cannot be vetoed.
+  frame->socket_disconnect("test over");
+  wxCloseEvent close(wxEVT_CLOSE_WINDOW);
+  close.SetCanVeto(false);
+  frame->OnClose(close);
+  frame = nullptr;
+  kess_test::pump_events(20);
+  kess_test::use_built_game_host();
+  const std::string system_file = std::string(kess_client_get_config_directory_path()) + "/embermoor.cfg";
+  const std::string saved = kess_test::read_file(system_file);
+  std::string escaped;
+  for (int i = 0; i < 200; i++) escaped += "&#233;";
+  EXPECT_NE(saved.find("<curr_config>" + escaped + "</curr_config>"), std::string::npos) << saved;
+
+  kess_test::log_capture log;
+  TConfig::reset_store();
+  load_system_config();
+  ASSERT_NE(TConfig::current(), nullptr);
+  EXPECT_EQ(TConfig::current()->is_name(name.c_str()), 1);
+  EXPECT_FALSE(log.has("unable to load or find previous config")) << log.text();
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_EQ(kess_test::read_file(system_file), saved);
+  TConfig::reset_store();
+}
+
 // Ticks until the main display's flashes are busy; then `frames` ticks, each
 // frame's painted background watched.
 kess_test::flash_watch watch_flashes(kess_mw* frame, int frames) {

@@ -19,6 +19,7 @@
 #include "kess_config_dir.h"
 #include "kess_random.h"
 #include "kess_settings_file.h"
+#include "kess_xml.h"
 #include "log_capture.h"
 #include "temp_home.h"
 
@@ -95,6 +96,31 @@ void expect_log_is_escaped(const std::string& log) {
 void set_vote(int n, const char* name, const char* url) {
   voting_urls[n][0] = name ? strdup(name) : nullptr;
   voting_urls[n][1] = url ? strdup(url) : nullptr;
+}
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; i++) out += piece;
+  return out;
+}
+
+// The name the system file's curr_config holds, read as a start-up reads it.
+std::string saved_curr_config(const store_home& h) {
+  FILE* f = std::fopen(h.system_file().c_str(), "r");
+  if (!f) return "(no file)";
+  char line[100];
+  if (!std::fgets(line, sizeof line, f)) line[0] = 0;
+  kess_xml_file_reader reader(f);
+  char tag[100];
+  Buffer curr_config;
+  while (reader.read_tag(tag, sizeof tag)) {
+    if (std::strcmp(tag, "system_config_list") == 0)
+      TConfig::load_xml_system_config(reader, &curr_config);
+    else
+      reader.skip_data();
+  }
+  std::fclose(f);
+  return curr_config.get_text();
 }
 
 }  // namespace
@@ -286,6 +312,89 @@ TEST(TConfig, NamesWithControlAndHighBytesRoundTripByteForByte) {
   EXPECT_EQ(kess_test::read_file(h.char_file(name)), chr);
   expect_log_is_escaped(log.text());
   EXPECT_TRUE(log.has("Ar\\xe9n \\xff")) << log.text();
+}
+
+// The current character's name is saved as curr_config, which loads back
+// byte for byte however long its escaped form (up to six characters a
+// byte): a log-in name of any length a log-in can give. A name that can be
+// a file name is the current character again at the next start, and the
+// system file saved then is the same.
+TEST(TConfig, CurrentNameLoadsBackWholeAtAnyLengthALogInGives) {
+  const int limit = TConfig::max_name_length;
+  struct {
+    const char* what;
+    std::string name;
+    bool has_file;  // short enough, and fit, to name a file
+  } cases[] = {
+      {"200 '&'", std::string(200, '&'), true},
+      {"200 high bytes", std::string(200, '\xe9'), true},
+      {"'<' and high bytes", repeat("<\xe9", 120), true},
+      {"1000 plain", std::string(1000, 'a'), false},
+      {"control bytes", repeat("\x01\t\x1b", 300), false},
+      {"longest, high bytes", std::string(size_t(limit), '\xff'), false},
+      {"longest, mixed", repeat("&<\x80>", limit / 4) + std::string(size_t(limit % 4), '&'), false},
+  };
+  for (const auto& c : cases) {
+    store_home h;
+    kess_test::log_capture log;
+    load_system_config();
+    ASSERT_EQ(TConfig::UseConfig(c.name.c_str()), 1) << c.what;
+    save_system_config();
+    const std::string saved = kess_test::read_file(h.system_file());
+    EXPECT_EQ(saved_curr_config(h), c.name) << c.what;
+    if (!c.has_file) continue;
+    TConfig::reset_store();
+    load_system_config();
+    ASSERT_NE(TConfig::current(), nullptr) << c.what;
+    EXPECT_EQ(TConfig::current()->is_name(c.name.c_str()), 1) << c.what;
+    EXPECT_FALSE(log.has("unable to load or find previous config")) << c.what;
+    ASSERT_EQ(save_system_config(), 1) << c.what;
+    EXPECT_EQ(kess_test::read_file(h.system_file()), saved) << c.what;
+  }
+
+  // A longer name (no log-in gives one) is refused: the character in use
+  // stays, and so does the saved curr_config.
+  store_home h;
+  kess_test::log_capture log;
+  load_system_config();
+  TConfig::UseConfig("Aria");
+  EXPECT_EQ(TConfig::UseConfig(std::string(size_t(limit) + 1, '\xe9').c_str()), 0);
+  EXPECT_STREQ(TConfig::current()->name, "Aria");
+  EXPECT_TRUE(log.has("refusing a character name of 6000 bytes")) << log.text();
+  ASSERT_EQ(save_system_config(), 1);
+  EXPECT_EQ(saved_curr_config(h), "Aria");
+}
+
+// The vote menu texts come only from the file: each loads whole up to the
+// reader's 999 bytes whatever its escaped length, and what a save writes of
+// them loads back the same. A longer text (no save writes one) loads cut.
+TEST(TConfig, VoteMenuTextsLoadBackWholeAtTheReadersLimit) {
+  store_home h;
+  const std::string file = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+                           "  <vote_menu0_name>" + repeat("&#233;", 999) + "</vote_menu0_name>\n"
+                           "  <vote_menu0_url>" + repeat("&amp;", 999) + "</vote_menu0_url>\n"
+                           "  <vote_menu1_name>" + repeat("&lt;", 1000) + "</vote_menu1_name>\n"
+                           "  <vote_menu1_url>" + repeat("&#1;&#127;x", 333) + "</vote_menu1_url>\n"
+                           "</system_config_list>\n";
+  kess_test::write_file(h.system_file(), file);
+  const std::string expected[2][2] = {{std::string(999, '\xe9'), std::string(999, '&')},
+                                      {std::string(999, '<'), repeat("\x01\x7fx", 333)}};
+  std::string saved;
+  for (int start = 0; start < 3; start++) {
+    TConfig::reset_store();
+    load_system_config();
+    for (int n = 0; n < 2; n++)
+      for (int url = 0; url < 2; url++) {
+        ASSERT_NE(voting_urls[n][url], nullptr) << start;
+        EXPECT_EQ(voting_urls[n][url], expected[n][url]) << start << " " << n << " " << url;
+      }
+    ASSERT_EQ(save_system_config(), 1);
+    if (start > 0) {
+      EXPECT_EQ(kess_test::read_file(h.system_file()), saved) << start;
+    }
+    saved = kess_test::read_file(h.system_file());
+  }
+  EXPECT_FALSE(exists(h.system_file() + ".damaged"));
 }
 
 TEST(TConfig, OlderLayoutIsMovedOnlyAfterASuccessfulSave) {

@@ -52,8 +52,8 @@ void round_trip(const uint8_t* data, size_t size) {
   writer.end_tag(nullptr, 0);
   writer.end_tag(nullptr, 1);
   fuzz_reader reader(reinterpret_cast<const uint8_t*>(writer.out.data()), writer.out.size());
-  // Every byte takes at most six characters escaped.
-  std::vector<char> back(text.size() * 6 + 1);
+  // The reader's buffer counts decoded bytes: the text's own length is enough.
+  std::vector<char> back(text.size() + 1);
   char tag[8];
   if (!reader.read_tag(tag, sizeof tag) || !reader.read_tag(tag, sizeof tag) ||
       !reader.read_data(back.data(), int(back.size())) || text != back.data() || reader.read_tag(tag, sizeof tag) ||

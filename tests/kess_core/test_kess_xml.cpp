@@ -253,23 +253,48 @@ TEST(XmlReader, EntitiesReferencesAndMalformedData) {
   EXPECT_EQ(word.met_malformed_data(), 1);
 }
 
-// A text cut at the buffer's end drops an escape begun and not finished
-// there instead of keeping half of it.
-TEST(XmlReader, CutTextNeverEndsInHalfAnEscape) {
+// The buffer's size bounds the decoded text, not its escaped form: a text
+// written from N bytes reads back whole into N + 1 bytes however long its
+// escapes make it, and a longer one is cut between decoded bytes, never in
+// half an escape.
+TEST(XmlReader, BufferSizeCountsDecodedBytes) {
   kess_test::log_capture log;
   struct {
     int size;
     const char* text;
-  } cases[] = {{4, "abc"}, {5, "abc"}, {7, "abc"}, {9, "abc"}, {10, "abc\xe9"}, {11, "abc\xe9" "d"}, {13, "abc\xe9" "d"}, {16, "abc\xe9" "d&"}};
+  } cases[] = {{2, "a"},           {4, "abc"},           {5, "abc\xe9"},         {6, "abc\xe9" "d"},
+               {7, "abc\xe9" "d&"}, {8, "abc\xe9" "d&e"}, {9, "abc\xe9" "d&ef"}, {20, "abc\xe9" "d&ef"}};
   for (const auto& c : cases) {
-    string_reader r("<v>abc&#233;d&amp;ef</v>");
+    string_reader r("<v>abc&#233;d&amp;ef</v><w>");
     read_tag(r);
     char buf[20];
     ASSERT_EQ(r.read_data(buf, c.size), 1) << c.size;
     EXPECT_EQ(std::string(buf), c.text) << c.size;
     EXPECT_EQ(r.met_malformed_data(), 0) << c.size;
     EXPECT_EQ(r.get_depth(), 0) << c.size;
+    EXPECT_EQ(read_tag(r), "w") << c.size;
   }
+  // Texts whose every byte takes five or six characters escaped, at the
+  // buffer's size and one past it; a tag of as many such bytes as the tag
+  // stack holds is read whole as well.
+  for (const std::string& byte : {std::string("&"), std::string("\xe9"), std::string("\x01")}) {
+    for (size_t length : {size_t(999), size_t(1000)}) {
+      std::string text;
+      for (size_t i = 0; i < length; i++) text += byte;
+      string_writer w;
+      w.start_tag(text.substr(0, 999).c_str(), 0, nullptr);
+      w.write_string(text.c_str());
+      w.end_tag(nullptr, 0);
+      string_reader r(w.out);
+      static char buf[1000];
+      ASSERT_EQ(r.read_tag(buf, sizeof buf), 1) << length;
+      EXPECT_EQ(std::string(buf), text.substr(0, 999)) << length;
+      ASSERT_EQ(r.read_data(buf, sizeof buf), 1) << length;
+      EXPECT_EQ(std::string(buf), text.substr(0, 999)) << length;
+      EXPECT_EQ(r.get_depth(), 0) << length;
+    }
+  }
+  EXPECT_FALSE(log.has("did not match")) << log.text();
 }
 
 TEST(XmlReader, IntegerForms) {
