@@ -54,8 +54,9 @@ constexpr int system_text_size = 1000;
 constexpr int curr_config_size = TConfig::max_name_length + 1;
 static_assert(curr_config_size == Buffer::capacity, "a log-in name must fit curr_config");
 constexpr int record_tag_size = 10000;
-// The identifier keeps at most 32 characters when read from the file.
-constexpr int loaded_uuid_length = 32;
+// The identifier keeps at most 33 characters when read from the file, as
+// many as the server's "uuid" tag sets and a save writes.
+constexpr int loaded_uuid_length = 33;
 
 // Path of a file directly in the configuration directory; 0 without one.
 int config_dir_file(Buffer* out, const char* file_name) {

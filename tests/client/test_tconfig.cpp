@@ -230,10 +230,10 @@ TEST(TConfig, SystemFileVariantsOnLoad) {
     const char* uuid;  // null: a provisional one
     const char* current;
   } cases[] = {
-      {"33-character uuid is cut to 32",
+      {"34-character uuid (longer than a save writes) is cut to 33",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list><uuid>"
-       "0123456789abcdef0123456789abcdefX</uuid></system_config_list>\n",
-       "0123456789abcdef0123456789abcdef", ""},
+       "0123456789abcdef0123456789abcdefXY</uuid></system_config_list>\n",
+       "0123456789abcdef0123456789abcdefX", ""},
       {"bad declaration ignores the file",
        "<?xml version=\"1.0\"?>\n<system_config_list><uuid>abc</uuid></system_config_list>\n", nullptr, ""},
       {"current character without a file",
@@ -466,7 +466,7 @@ TEST(TConfig, UuidAssignment) {
             std::string::npos);
   TConfig::reset_store();
   load_system_config();
-  EXPECT_EQ(std::string(global_uuid), std::string(32, 'z'));
+  EXPECT_EQ(std::string(global_uuid), std::string(33, 'z')) << "the identifier the server gave loads back whole";
 }
 
 // A save writes a character's file only when the record differs from what
