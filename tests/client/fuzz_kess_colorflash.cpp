@@ -9,7 +9,9 @@
 //   grey (the only backgrounds server text can choose);
 //   anything else: the line is a "colorflash" event's data, started now.
 // Whatever the script, the colours shown must keep to three flashes in any
-// second and ten seconds away from the background in a run, the lists stay
+// second, counting changes of brightness and of colour in each channel as
+// tests/client/flash_watch.h does, and to ten seconds away from the
+// background in a run, the lists stay
 // within their caps, and once the script is over the view is back at its
 // background within the longest run.
 // Built as fuzz_kess_colorflash with clang (tools/fuzz.sh); the unit tests
