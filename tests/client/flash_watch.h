@@ -47,6 +47,8 @@ class flash_watch {
   // The one colour of the next frame.
   void frame(const kess_color& shown, const kess_color& background) { show(shown, background, frames++); }
 
+  // Changes in the second up to the last colour shown.
+  int changes_in_the_last_second() const { return static_cast<int>(changes.size()); }
   // Flashes (pairs of opposing changes) in the worst second so far.
   int most_flashes_in_a_second() const { return most_changes_in_a_second / 2; }
 

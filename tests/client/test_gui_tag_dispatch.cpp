@@ -263,7 +263,7 @@ TEST_F(TagDispatch, StrobeTagsShowAtMostThreeFlashesASecond) {
       if (c.every && i % c.every == 0) send();
       watch.frame(next_frame(text), text->base_background);
     }
-    EXPECT_LE(watch.most_flashes_in_a_second(), 3);
+    EXPECT_LE(watch.most_changes_in_a_second, 6);
     EXPECT_LE(watch.most_jumps_in_a_second, 6);
     EXPECT_LE(watch.longest_run, 10 * kess_test::flash_watch::frames_per_second);
     // Left alone, the display returns to its background and the animation ends.
