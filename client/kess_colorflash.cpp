@@ -173,41 +173,86 @@ kess_color kess_colorflash_list::blend_flashes(const kess_color& base) {
 // The view has shown its base colour since it was last at rest; after a
 // second at rest a new run begins.
 void kess_colorflash_list::begin_frame(const kess_color& base, int64_t frame) {
-  if (!now.started) {
-    now.started = true;
-    now.shown = base;
-    now.lowest = now.highest = now.extreme = kess_relative_luminance(base);
-  }
+  if (!now.started) now.start(base);
   if (!now.away) now.show(base, frame);
   if (frame - now.last_away > rest_frames) now.run_start = frame;
 }
 
-// +1 or -1 when showing `luminance` would be a change of brightness up or down.
-int kess_colorflash_list::limits::change_towards(int luminance) const {
-  if (direction > 0) return extreme - luminance >= change_threshold ? -1 : 0;
-  if (direction < 0) return luminance - extreme >= change_threshold ? 1 : 0;
-  if (luminance - lowest >= change_threshold) return 1;
-  if (highest - luminance >= change_threshold) return -1;
+int kess_colorflash_list::swing::change_towards(int value, int threshold) const {
+  if (direction > 0) return extreme - value >= threshold ? -1 : 0;
+  if (direction < 0) return value - extreme >= threshold ? 1 : 0;
+  if (value - lowest >= threshold) return 1;
+  if (highest - value >= threshold) return -1;
   return 0;
 }
 
-void kess_colorflash_list::limits::show(const kess_color& colour, int64_t frame) {
-  const int luminance = kess_relative_luminance(colour);
-  const int change = change_towards(luminance);
+bool kess_colorflash_list::swing::take(int value, int threshold) {
+  const int change = change_towards(value, threshold);
   if (change != 0) {
     direction = change;
-    extreme = luminance;
-    changes[oldest_change] = frame;
-    oldest_change = (oldest_change + 1) % max_changes_per_second;
+    extreme = value;
   } else if (direction > 0) {
-    extreme = std::max(extreme, luminance);
+    extreme = std::max(extreme, value);
   } else if (direction < 0) {
-    extreme = std::min(extreme, luminance);
+    extreme = std::min(extreme, value);
   } else {
-    lowest = std::min(lowest, luminance);
-    highest = std::max(highest, luminance);
+    lowest = std::min(lowest, value);
+    highest = std::max(highest, value);
+  }
+  return change != 0;
+}
+
+namespace {
+
+// What each swing of the limits measures in a colour: its brightness, then
+// red, green and blue (only the low 8 bits of a component reach a pixel).
+std::array<int, 4> measures_of(const kess_color& c) {
+  return {kess_relative_luminance(c), c.red & 255, c.green & 255, c.blue & 255};
+}
+
+constexpr int thresholds[4] = {kess_colorflash_list::change_threshold, kess_colorflash_list::colour_change_threshold,
+                               kess_colorflash_list::colour_change_threshold,
+                               kess_colorflash_list::colour_change_threshold};
+
+}  // namespace
+
+void kess_colorflash_list::limits::start(const kess_color& colour) {
+  started = true;
+  shown = colour;
+  const std::array<int, 4> measures = measures_of(colour);
+  for (size_t i = 0; i < 4; i++) swings[i].start(measures[i]);
+}
+
+bool kess_colorflash_list::limits::changes(const kess_color& colour) const {
+  const std::array<int, 4> measures = measures_of(colour);
+  for (size_t i = 0; i < 4; i++)
+    if (swings[i].change_towards(measures[i], thresholds[i]) != 0) return true;
+  return false;
+}
+
+void kess_colorflash_list::limits::show(const kess_color& colour, int64_t frame) {
+  const std::array<int, 4> measures = measures_of(colour);
+  bool changed = false;
+  for (size_t i = 0; i < 4; i++) changed |= swings[i].take(measures[i], thresholds[i]);
+  // However many swings change, the colour makes one change.
+  if (changed) {
+    changes_at[oldest_change] = frame;
+    oldest_change = (oldest_change + 1) % max_changes_per_second;
   }
   shown = colour;
+}
+
+bool kess_colorflash_list::limits::room_for_change(int64_t frame) const {
+  // Six in the second before this frame: no more.
+  if (frame - changes_at[oldest_change] < frames_per_second) return false;
+  // The end of the longest run shows the base at once, which may be a change:
+  // the second before it keeps room for that one.
+  const int64_t run_end = run_start + max_run_frames;
+  if (run_end - frame >= frames_per_second) return true;
+  int before_end = 0;
+  for (const int64_t at : changes_at)
+    if (run_end - at < frames_per_second) before_end++;
+  return before_end < max_changes_per_second - 1;
 }
 
 kess_color kess_colorflash_list::calc(const kess_color& base, int64_t frame) {
@@ -217,10 +262,7 @@ kess_color kess_colorflash_list::calc(const kess_color& base, int64_t frame) {
     return end_all(base, frame);
   }
   const kess_color candidate = blend_flashes(base);
-  // Another change of brightness within a second of the last six keeps the
-  // colour shown.
-  const bool held = now.change_towards(kess_relative_luminance(candidate)) != 0 &&
-                    frame - now.changes[now.oldest_change] < frames_per_second;
+  const bool held = now.changes(candidate) && !now.room_for_change(frame);
   if (!held) now.show(candidate, frame);
   now.away = head != nullptr || now.shown != base;
   if (now.away) now.last_away = frame;

@@ -4,13 +4,20 @@
 // Whatever the server sends, what a view shows is held to safe limits, in
 // animation frames (a flash advances one step per animation tick: 20 ms, so
 // 50 frames a second; a late tick only slows the flashes down):
-// - at most six changes of brightness (three flashes, a flash being a pair of
-//   opposing changes) in any one second; a frame that would make another one
-//   keeps the colour shown instead;
+// - at most six changes (three flashes, a flash being a pair of opposing
+//   changes) in any one second; a frame that would make another one keeps the
+//   colour shown instead. Brightness (relative luminance) and each of red,
+//   green and blue are watched on their own: one of them makes a change when
+//   it moves from the extreme it reached since its last change the other way
+//   by a tenth of its range (brightness) or by more than a quarter of its 256
+//   levels (a channel: 65 or more). A colour that makes several at once makes
+//   one change; a fade one way makes at most one of each;
 // - no flash, nor any run of flashes, keeps the view away from its background
 //   for more than ten seconds: a run ends when the view has rested at its
 //   background (no flash alive) for a second; at ten seconds every flash ends
-//   and new ones are refused until the view has rested for that second;
+//   and new ones are refused until the view has rested for that second (the
+//   second before takes at most five changes: the return to the background
+//   may be the sixth);
 // - one flash runs at most ten seconds of frames, its later steps unread.
 #pragma once
 
@@ -49,11 +56,16 @@ class kess_colorflash_list {
   // More flashes than this at once: the oldest are dropped.
   static constexpr int max_alive = 16;
   static constexpr int frames_per_second = 50;
-  // Changes of brightness in any one second: three flashes.
+  // Changes in any one second: three flashes.
   static constexpr int max_changes_per_second = 6;
-  // A change of brightness: a tenth of the range, from the extreme reached
-  // since the last change in the other direction.
+  // A change of brightness: a tenth of the range of relative luminance, from
+  // the extreme reached since the last change in the other direction.
   static constexpr int change_threshold = 1000;
+  // A change of colour: red, green or blue moving by more than a quarter of
+  // its 256 levels, from the extreme that channel reached since its last
+  // change in the other direction. The reverse-video background is a move of
+  // 64 in each channel from black: no change.
+  static constexpr int colour_change_threshold = 65;
   // The longest run of flashes, and the rest at the background that ends one.
   static constexpr int max_run_frames = 10 * frames_per_second;
   static constexpr int rest_frames = frames_per_second;
@@ -87,23 +99,38 @@ class kess_colorflash_list {
   void clear();
 
  private:
-  // What the view has shown: the run of flashes it is in and its brightness.
+  // One measure of what is shown (brightness, or a colour channel): the
+  // direction of its last change (0: none yet) and the extreme reached since
+  // it (the lowest and highest before the first).
+  struct swing {
+    int direction = 0;
+    int extreme = 0, lowest = 0, highest = 0;
+
+    void start(int value) { extreme = lowest = highest = value; }
+    // +1 or -1 when `value` is a change up or down by `threshold` or more.
+    int change_towards(int value, int threshold) const;
+    // `value` shown: true when it is a change, which becomes the extreme.
+    bool take(int value, int threshold);
+  };
+
+  // What the view has shown: the run of flashes it is in and its changes.
   struct limits {
     bool started = false;               // the fields below hold something
     kess_color shown;
     bool away = false;                  // shown differs from the base, or a flash is alive
     int64_t run_start = INT64_MIN / 4;  // the first frame of the run
     int64_t last_away = INT64_MIN / 4;  // the last frame of the run that was away
-    // The direction of the last change of brightness (0: none yet) and the
-    // extreme reached since it (the lowest and highest before the first).
-    int direction = 0;
-    int extreme = 0, lowest = 0, highest = 0;
+    swing swings[4];                    // brightness, then red, green and blue
     // The frames of the last changes, the oldest at `oldest_change`.
-    int64_t changes[max_changes_per_second] = {INT64_MIN / 4, INT64_MIN / 4, INT64_MIN / 4,
-                                              INT64_MIN / 4, INT64_MIN / 4, INT64_MIN / 4};
+    int64_t changes_at[max_changes_per_second] = {INT64_MIN / 4, INT64_MIN / 4, INT64_MIN / 4,
+                                                 INT64_MIN / 4, INT64_MIN / 4, INT64_MIN / 4};
     int oldest_change = 0;
 
-    int change_towards(int luminance) const;
+    void start(const kess_color& colour);
+    // True when showing `colour` makes a change (of either kind, in any channel).
+    bool changes(const kess_color& colour) const;
+    // True when a change may be shown in `frame`.
+    bool room_for_change(int64_t frame) const;
     void show(const kess_color& colour, int64_t frame);
   };
 

@@ -9,14 +9,19 @@
 //   grey (the only backgrounds server text can choose);
 //   anything else: the line is a "colorflash" event's data, started now.
 // Whatever the script, the colours shown must keep to three flashes in any
-// second and ten seconds away from the background in a run, the lists stay
-// within their caps, and once the script is over the view is back at its
-// background within the longest run.
+// second, counting changes of brightness and of colour in each channel as
+// tests/client/flash_watch.h does: at most seven changes (the background
+// itself changes without waiting for the limit, and can finish a move that
+// flashes began: a seventh), and one more for each switch-off in the second
+// (it shows the background at once, as asked); and to ten seconds away from
+// the background in a run. The lists stay within their caps, and once the
+// script is over the view is back at its background within the longest run.
 // Built as fuzz_kess_colorflash with clang (tools/fuzz.sh); the unit tests
 // replay seeds through it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "flash_watch.h"
@@ -33,9 +38,14 @@ struct view {
   kess_color shown;
   int64_t frame = 0;
   kess_test::flash_watch watch;
+  std::deque<int64_t> switch_offs;  // frames of the switch-offs of the last second
 
-  void check() const {
-    if (watch.most_flashes_in_a_second() > 3 || watch.longest_run > kess_colorflash_list::max_run_frames) std::abort();
+  void check() {
+    while (!switch_offs.empty() && switch_offs.front() <= frame - kess_colorflash_list::frames_per_second)
+      switch_offs.pop_front();
+    const int allowed = kess_colorflash_list::max_changes_per_second + 1 + static_cast<int>(switch_offs.size());
+    if (watch.changes_in_the_last_second() > allowed || watch.longest_run > kess_colorflash_list::max_run_frames)
+      std::abort();
     if (flashes.count() > kess_colorflash_list::max_alive ||
         flashes.step_count() > kess_colorflash_list::max_alive * kess_colorflash_list::max_flash_frames)
       std::abort();
@@ -74,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       if (line[0] == 'T') frames = frames * 256 + static_cast<unsigned char>(line[2]);
       for (long i = 0; i < frames && v.frame < max_frames; i++) v.tick();
     } else if (line == "e") {
+      v.switch_offs.push_back(v.frame);
       v.show(v.flashes.end_all(v.base, v.frame));
       if (v.flashes.busy() || !(v.shown == v.base)) std::abort();
     } else if (line == "b") {

@@ -234,20 +234,28 @@ kess_color next_frame(kess_textctrl* text) {
 }
 
 const std::string strobe_tag = "colorflash " + kess_test::strobe_colorflash();
+// Red and green of about one brightness, one frame each.
+const std::string red_green_tag = "colorflash " + kess_test::strobe_colorflash("ff0000", "009400", 225);
 
 TEST_F(TagDispatch, StrobeTagsShowAtMostThreeFlashesASecond) {
   kess_textctrl* text = frame->main_display->text;
   struct Case {
     const char* name;
+    const std::string& data;
     int every;  // frames between tags; 0: the tag once
   };
-  for (const Case& c : {Case{"once", 0}, Case{"every two seconds", 100}, Case{"every frame", 1}}) {
+  const Case cases[] = {{"once", strobe_tag, 0},
+                        {"every two seconds", strobe_tag, 100},
+                        {"every frame", strobe_tag, 1},
+                        {"red and green once", red_green_tag, 0},
+                        {"red and green every two seconds", red_green_tag, 100}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kess_test::flash_watch watch;
     // A tag shows its first colour at once, in the frame the next tick ends.
     const auto send = [&] {
       const kess_color before = painted_background(text);
-      tag("event", strobe_tag);
+      tag("event", c.data);
       if (painted_background(text) != before) watch.show(painted_background(text), text->base_background, watch.frames);
     };
     send();
@@ -255,7 +263,8 @@ TEST_F(TagDispatch, StrobeTagsShowAtMostThreeFlashesASecond) {
       if (c.every && i % c.every == 0) send();
       watch.frame(next_frame(text), text->base_background);
     }
-    EXPECT_LE(watch.most_flashes_in_a_second(), 3);
+    EXPECT_LE(watch.most_changes_in_a_second, 6);
+    EXPECT_LE(watch.most_jumps_in_a_second, 6);
     EXPECT_LE(watch.longest_run, 10 * kess_test::flash_watch::frames_per_second);
     // Left alone, the display returns to its background and the animation ends.
     for (int i = 0; i < 600 && text->colorflash_count(); i++) watch.frame(next_frame(text), text->base_background);
@@ -287,6 +296,9 @@ TEST_F(TagDispatch, OrdinaryColourFlashesLookAsBefore) {
   };
   const auto red = [](int r) { return kess_color(r, 0, 0); };
   const auto orange = [](int r, int g) { return kess_color(r, g, 0); };
+  std::vector<kess_color> from_cyan;  // over 25 frames, then black
+  for (int k = 0; k <= 25; k++) from_cyan.emplace_back(0, 255 * (25 - k) / 25, 255 * (25 - k) / 25);
+  from_cyan.insert(from_cyan.end(), 2, kess_color(0, 0, 0));
   const Case cases[] = {
       {"colorflash ff0000 000000 10",
        {red(255), red(229), red(204), red(178), red(153), red(127), red(102), red(76), red(51), red(25), red(0),
@@ -294,6 +306,7 @@ TEST_F(TagDispatch, OrdinaryColourFlashesLookAsBefore) {
       // The demonstration session's hits and prayers.
       {"colorflash 000000 803000 6 000000 20",
        {orange(0, 0), orange(21, 8), orange(42, 16), orange(64, 24), orange(85, 32), orange(106, 40), orange(128, 48), orange(128, 48), orange(121, 45), orange(115, 43), orange(108, 40), orange(102, 38), orange(96, 36), orange(89, 33), orange(83, 31), orange(76, 28), orange(70, 26), orange(64, 24), orange(57, 21), orange(51, 19), orange(44, 16), orange(38, 14), orange(32, 12), orange(25, 9), orange(19, 7), orange(12, 4), orange(6, 2), orange(0, 0), orange(0, 0)}},
+      {"colorflash 00ffff 000000 25", from_cyan},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);

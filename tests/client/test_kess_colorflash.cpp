@@ -50,8 +50,10 @@ TEST(ColorFlash, RelativeLuminance) {
   EXPECT_EQ(kess_relative_luminance(kess_color(0, 255, 0)), 7152);
   EXPECT_EQ(kess_relative_luminance(kess_color(0, 0, 255)), 722);
   EXPECT_EQ(kess_relative_luminance(kess_color(128, 128, 128)), 2159);
-  // The reverse-video background is less than a tenth brighter than black.
+  // The reverse-video background is less than a tenth brighter than black,
+  // and less than a change of colour from it.
   EXPECT_LT(kess_relative_luminance(kess_color(64, 64, 64)), kess_colorflash_list::change_threshold);
+  EXPECT_LT(64, kess_colorflash_list::colour_change_threshold);
 }
 
 TEST(ColorFlash, OneStepRunsElevenFramesThenTheBaseReturns) {
@@ -134,14 +136,21 @@ TEST(ColorFlash, AFlashReadsOnlyTheStepsItCanShow) {
 }
 
 // What a view shows over `frames` frames, `tag` started every `every` frames
-// (never when 0), watched.
-kess_test::flash_watch watch(const std::string& tag, int frames, int every, const kess_color& background = base) {
+// (never when 0).
+std::vector<kess_color> shown_frames(const std::string& tag, int frames, int every, const kess_color& background) {
   kess_colorflash_list flashes;
-  kess_test::flash_watch w;
+  std::vector<kess_color> shown;
   for (int64_t frame = 0; frame < frames; frame++) {
     if (frame == 0 || (every && frame % every == 0)) flashes.parse(tag.c_str(), frame);
-    w.frame(flashes.busy() ? flashes.calc(background, frame) : background, background);
+    shown.push_back(flashes.busy() ? flashes.calc(background, frame) : background);
   }
+  return shown;
+}
+
+// The same, watched.
+kess_test::flash_watch watch(const std::string& tag, int frames, int every, const kess_color& background = base) {
+  kess_test::flash_watch w;
+  for (const kess_color& c : shown_frames(tag, frames, every, background)) w.frame(c, background);
   return w;
 }
 
@@ -169,6 +178,77 @@ TEST(ColorFlash, StrobesKeepToThreeFlashesASecondAndTenSecondsInARun) {
     EXPECT_LE(w.most_flashes_in_a_second(), 3);
     EXPECT_GE(w.most_flashes_in_a_second(), c.fewest_flashes);
     EXPECT_LE(w.longest_run, kess_colorflash_list::max_run_frames);
+  }
+}
+
+TEST(ColorFlash, ColourStrobesKeepToThreeFlashesASecondWhateverTheirBrightness) {
+  struct Case {
+    const char* name;
+    std::string tag;
+    int every;
+    // The plainest measure of jumps counts each step of a climb: it is the
+    // limit's only for strobes of two colours.
+    bool two_colours;
+  };
+  const Case cases[] = {
+      {"red and green of one brightness", kess_test::strobe_colorflash("ff0000", "009400", 225), 0, true},
+      {"red and green, a new tag every second", kess_test::strobe_colorflash("ff0000", "009400", 225), 50, true},
+      {"dark red on black", kess_test::strobe_colorflash("9a0000", "000000", 225), 0, true},
+      {"red and blue", kess_test::strobe_colorflash("ff0000", "0000ff", 225), 0, true},
+      {"white and black", kess_test::strobe_colorflash("ffffff", "000000", 225), 0, true},
+      {"colour steps of two thirds", "000000 aa0000 0 00aa00 0 0000aa 0 000000 0", 4, false},
+      {"one channel climbing in steps, dropping at once", "000000 400000 0 800000 0 c00000 0 ff0000 0 000000 0", 5,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const kess_test::flash_watch w = watch(c.tag, 30 * 50, c.every, kess_color(0, 0, 0));
+    EXPECT_LE(w.most_changes_in_a_second, kess_colorflash_list::max_changes_per_second);
+    if (c.two_colours) {
+      EXPECT_LE(w.most_jumps_in_a_second, kess_colorflash_list::max_changes_per_second);
+    }
+    // The limit, not a blank view.
+    EXPECT_EQ(w.most_changes_in_a_second, kess_colorflash_list::max_changes_per_second);
+    EXPECT_LE(w.longest_run, kess_colorflash_list::max_run_frames);
+  }
+}
+
+// A fade from `from` to `to` over `frames` frames, blended without any limit:
+// the colours of a one-step flash, then the background.
+std::vector<kess_color> plain_fade(const kess_color& from, const kess_color& to, int frames,
+                                   const kess_color& background) {
+  std::vector<kess_color> shown;
+  const auto mix = [&](int a, int b, int k) { return (b * k + a * (frames - k)) / frames; };
+  for (int k = 0; k <= frames; k++)
+    shown.emplace_back(mix(from.red, to.red, k), mix(from.green, to.green, k), mix(from.blue, to.blue, k));
+  shown.push_back(background);
+  return shown;
+}
+
+TEST(ColorFlash, OrdinaryFlashesShowEveryFrameOfTheirFades) {
+  const kess_color black(0, 0, 0), red(255, 0, 0), cyan(0, 255, 255), blue(0, 0, 255);
+  struct Case {
+    const char* tag;
+    int every;  // frames between tags; 0: once
+    std::vector<kess_color> flash;
+  };
+  const Case cases[] = {
+      {"ff0000 000000 10", 0, plain_fade(red, black, 10, black)},
+      {"ff0000 000000 10", 50, plain_fade(red, black, 10, black)},
+      {"ff0000 000000 10", 17, plain_fade(red, black, 10, black)},
+      {"00ffff 000000 25", 0, plain_fade(cyan, black, 25, black)},
+      {"00ffff 000000 25", 50, plain_fade(cyan, black, 25, black)},
+      {"000000 00ffff 25", 50, plain_fade(black, cyan, 25, black)},
+      {"ff0000 0000ff 25", 50, plain_fade(red, blue, 25, black)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " every " + std::to_string(c.every));
+    std::vector<kess_color> expected;
+    for (int i = 0; i < 5 * 50; i++) {
+      const size_t k = static_cast<size_t>(c.every ? i % c.every : i);
+      expected.push_back(k < c.flash.size() ? c.flash[k] : black);
+    }
+    EXPECT_EQ(shown_frames(c.tag, 5 * 50, c.every, black), expected);
   }
 }
 
