@@ -255,10 +255,13 @@ TEST_F(Terminal, ColourFlashRunsThroughTheAnimationListAndEnds) {
   EXPECT_EQ(text->background_shown, kess_color(0, 0, 0));
   EXPECT_EQ(text->colorflash_count(), 0);
 
-  // A flash that outlasts its own frame count still ends at the base colour.
+  // A flash that outlasts its own frame count still ends at the base colour
+  // (within a second: red, green and blue in half a second are more changes
+  // of colour than a second may show, so the last is held for the rest of it).
   text->parse_colorflash("000000 00ff00 -1");
   text->parse_colorflash("000000 0000ff 3");
-  for (int tick = 0; tick < 10; tick++) kess_embedded_window::animation_update(20);
+  for (int tick = 0; tick < 10 + kess_colorflash_list::frames_per_second; tick++)
+    kess_embedded_window::animation_update(20);
   EXPECT_EQ(text->colorflash_count(), 0);
   EXPECT_EQ(text->background_shown, kess_color(0, 0, 0));
 }
