@@ -21,16 +21,17 @@ bool ends_word(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hash_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
 
+// The line is quoted inside the note, so that no line of the log begins
+// with text from the list.
 int syntax_error(const char* source, const char* what, const char* line) {
   Buffer msg("Syntax error in ");
   msg.add(source);
   msg.add(" - ");
   msg.add(what);
-  msg.add(" for line:");
+  msg.add(" for line: '");
+  rbq_append_printable(msg, line);
+  msg.add("'");
   notify(msg.get_text(), KESS_NOTIFY_GIVE_UP);
-  Buffer shown;
-  rbq_append_printable(shown, line);
-  notify(shown.get_text(), KESS_NOTIFY_GIVE_UP);
   return 0;
 }
 

@@ -88,8 +88,9 @@ TEST(ManifestLine, HostileLineIsLoggedEscapedAndCapped) {
   const std::string line = "zz\x1b[31m" + std::string(5000, 'q');
   rbq_file_manifest_entry* e = nullptr;
   EXPECT_EQ(parse_manifest_entry("downloaded data", line.c_str(), &e), 0);
-  EXPECT_TRUE(log.has("zz\\x1b[31m")) << log.text();
+  EXPECT_TRUE(log.has("bad or missing hash field for line: 'zz\\x1b[31mqqq")) << log.text();
   EXPECT_FALSE(log.has("\x1b"));
+  EXPECT_EQ(log.text().find('\n'), log.text().size() - 1) << "one line";
   EXPECT_LT(log.text().size(), 600u);
 }
 
