@@ -174,6 +174,7 @@ kess_color kess_colorflash_list::blend_flashes(const kess_color& base) {
 // second at rest a new run begins.
 void kess_colorflash_list::begin_frame(const kess_color& base, int64_t frame) {
   if (!now.started) now.start(base);
+  now.settle(frame);
   if (!now.away) now.show(base, frame);
   if (frame - now.last_away > rest_frames) now.run_start = frame;
 }
@@ -218,9 +219,24 @@ constexpr int thresholds[4] = {kess_colorflash_list::change_threshold, kess_colo
 
 void kess_colorflash_list::limits::start(const kess_color& colour) {
   started = true;
-  shown = colour;
+  shown = settled = colour;
+  counted = true;
   const std::array<int, 4> measures = measures_of(colour);
   for (size_t i = 0; i < 4; i++) swings[i].start(measures[i]);
+}
+
+void kess_colorflash_list::limits::settle(int64_t frame) {
+  if (counted || shown_frame >= frame) return;
+  const std::array<int, 4> measures = measures_of(shown);
+  bool changed = false;
+  for (size_t i = 0; i < 4; i++) changed |= swings[i].take(measures[i], thresholds[i]);
+  // However many swings change, the colour makes one change.
+  if (changed) {
+    changes_at[oldest_change] = shown_frame;
+    oldest_change = (oldest_change + 1) % max_changes_per_second;
+  }
+  settled = shown;
+  counted = true;
 }
 
 bool kess_colorflash_list::limits::changes(const kess_color& colour) const {
@@ -231,15 +247,10 @@ bool kess_colorflash_list::limits::changes(const kess_color& colour) const {
 }
 
 void kess_colorflash_list::limits::show(const kess_color& colour, int64_t frame) {
-  const std::array<int, 4> measures = measures_of(colour);
-  bool changed = false;
-  for (size_t i = 0; i < 4; i++) changed |= swings[i].take(measures[i], thresholds[i]);
-  // However many swings change, the colour makes one change.
-  if (changed) {
-    changes_at[oldest_change] = frame;
-    oldest_change = (oldest_change + 1) % max_changes_per_second;
-  }
+  settle(frame);
   shown = colour;
+  shown_frame = frame;
+  counted = false;
 }
 
 bool kess_colorflash_list::limits::room_for_change(int64_t frame) const {
@@ -261,9 +272,11 @@ kess_color kess_colorflash_list::calc(const kess_color& base, int64_t frame) {
     KESS_LOG(2, "kess_textctrl::calc_colorflash_color() - flashes ended after 10 s away from the background.\n");
     return end_all(base, frame);
   }
+  // Held against what the frames before this one ended with: an earlier
+  // colour of this frame is never painted.
   const kess_color candidate = blend_flashes(base);
   const bool held = now.changes(candidate) && !now.room_for_change(frame);
-  if (!held) now.show(candidate, frame);
+  now.show(held ? now.settled : candidate, frame);
   now.away = head != nullptr || now.shown != base;
   if (now.away) now.last_away = frame;
   return now.shown;

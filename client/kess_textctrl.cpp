@@ -501,7 +501,11 @@ kess_color kess_textctrl::calc_colorflash_color() { return colorflash.calc(base_
 void kess_textctrl::parse_colorflash(const char* args) {
   const int total = colorflash.parse(args, animation_frame);
   if (total < 1) return;
-  background_shown = calc_colorflash_color();
+  // The flash's first frame is worked out now, but a view paints one colour
+  // a frame: the one this frame's tick works out, whatever tags came before
+  // it (the tick runs right after the read, and the flash is on the
+  // animation list from here on).
+  calc_colorflash_color();
   if (frames_remaining == 0)
     arm_frames(total, 15, true);
   else if (frames_remaining < total)

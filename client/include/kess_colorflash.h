@@ -6,7 +6,9 @@
 // 50 frames a second; a late tick only slows the flashes down):
 // - at most six changes (three flashes, a flash being a pair of opposing
 //   changes) in any one second; a frame that would make another one keeps the
-//   colour shown instead. Brightness (relative luminance) and each of red,
+//   colour the frame before it showed instead. A view paints one colour a
+//   frame, the last one worked out in it (each tag started in the frame, then
+//   its tick): only that one is counted. Brightness (relative luminance) and each of red,
 //   green and blue are watched on their own: one of them makes a change when
 //   it moves from the extreme it reached since its last change the other way
 //   by a tenth of its range (brightness) or by more than a quarter of its 256
@@ -114,9 +116,17 @@ class kess_colorflash_list {
   };
 
   // What the view has shown: the run of flashes it is in and its changes.
+  // A frame may work out several colours (each tag started in it, then its
+  // tick), but the view paints only the last: a colour is counted, and the
+  // swings take it, only once a later frame begins. Until then each colour
+  // worked out in the frame replaces the one before, and a held frame keeps
+  // the colour the frame before it ended with.
   struct limits {
     bool started = false;               // the fields below hold something
-    kess_color shown;
+    kess_color shown;                   // the colour of `shown_frame`, the latest worked out
+    int64_t shown_frame = INT64_MIN / 4;
+    bool counted = true;                // `shown` is counted in the swings and changes
+    kess_color settled;                 // the colour the last finished frame ended with
     bool away = false;                  // shown differs from the base, or a flash is alive
     int64_t run_start = INT64_MIN / 4;  // the first frame of the run
     int64_t last_away = INT64_MIN / 4;  // the last frame of the run that was away
@@ -127,10 +137,14 @@ class kess_colorflash_list {
     int oldest_change = 0;
 
     void start(const kess_color& colour);
-    // True when showing `colour` makes a change (of either kind, in any channel).
+    // Counts the colour of a frame before `frame`: that frame is over.
+    void settle(int64_t frame);
+    // True when `colour`, shown in place of the settled one, makes a change
+    // (of either kind, in any channel).
     bool changes(const kess_color& colour) const;
     // True when a change may be shown in `frame`.
     bool room_for_change(int64_t frame) const;
+    // `colour` is the colour of `frame` for now (the last one of it counts).
     void show(const kess_color& colour, int64_t frame);
   };
 
@@ -141,7 +155,5 @@ class kess_colorflash_list {
 
   kess_colorflash_record* head = nullptr;
   std::vector<kess_colorflash_step> scratch;  // steps being read; its room is kept
-  // Every colour worked out is taken as shown (the view paints the latest
-  // one), however many a frame has.
   limits now;
 };

@@ -61,6 +61,7 @@ class kess_textctrl : public kess_embedded_window, public kess_textctrl_store {
   // Colour flashes.
   static kess_color GetColorFromHexString(const char* s);
   kess_color calc_colorflash_color();
+  // Starts a flash; it shows from this frame's tick on.
   void parse_colorflash(const char* args);
   int colorflash_count() const { return colorflash.count(); }
   bool colorflash_busy() const { return colorflash.busy(); }

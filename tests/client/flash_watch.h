@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "kess_colorflash.h"
 
@@ -108,6 +109,22 @@ inline std::string strobe_colorflash(const char* first, const char* second, int 
   std::string data = std::string(first) + " " + second + " 1 ";
   for (int i = 0; i < pairs; i++) data += std::string(first) + " 1 " + second + " 1 ";
   return data;
+}
+
+// The data of a "colorflash" event of one-frame steps that shows `colour` for
+// `period` frames, then black for `period` frames, and so on for `frames`
+// frames.
+inline std::string switching_colorflash(const char* colour, int period, int frames) {
+  std::string data = std::string(colour);
+  for (int i = 0; i < frames; i++) data += std::string(" ") + ((i / period) % 2 ? "000000" : colour) + " 0";
+  return data;
+}
+
+// Four such flashes that a server sends in one write: together they paint a
+// new colour on most frames.
+inline std::vector<std::string> four_switching_colorflashes() {
+  return {switching_colorflash("ff0000", 2, 150), switching_colorflash("00ff00", 3, 150),
+          switching_colorflash("0000ff", 5, 150), switching_colorflash("808080", 7, 150)};
 }
 
 // The 14.8 KB event that strobed a display black and white 24 times a second

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,9 +24,9 @@
 #include "kess_hint_buttons.h"
 #include "kess_mw.h"
 #include "kess_ssl.h"
+#include "kess_thread.h"
 #include "kess_test_net.h"
 #include "log_capture.h"
-#include "socket_queue.h"
 #include "tconfig.h"
 #include "temp_home.h"
 
@@ -636,17 +638,22 @@ TEST_F(GameConnection, ALongHighByteLogInIsTheCharacterOfTheNextStart) {
   TConfig::reset_store();
 }
 
-// Ticks until the main display's flashes are busy; then `frames` ticks, each
-// frame's painted background watched.
-kess_test::flash_watch watch_flashes(kess_mw* frame, int frames) {
+// Ticks until the main display's flashes are busy; then `frames` ticks more,
+// each frame's painted background watched from the background before the
+// flashes on. Every `every` frames `between` runs, `times` times.
+kess_test::flash_watch watch_flashes(kess_mw* frame, int frames, int every = 1, int times = 0,
+                                     const std::function<void()>& between = nullptr) {
   kess_textctrl* text = frame->main_display->text;
   kess_test::flash_watch watch;
+  watch.frame(kess_test::painted_background(text), text->base_background);
   for (int i = 0; i < 500 && !text->colorflash_busy(); i++) {
     kess_test::frame_tick(frame);
     kess_test::pump_events(5);
   }
   EXPECT_TRUE(text->colorflash_busy());
-  for (int i = 0; i < frames; i++) {
+  watch.frame(kess_test::painted_background(text), text->base_background);
+  for (int i = 1; i <= frames; i++) {
+    if (i % every == 0 && i / every <= times) between();
     kess_test::frame_tick(frame);
     watch.frame(kess_test::painted_background(text), text->base_background);
   }
@@ -680,6 +687,44 @@ TEST_F(GameConnection, ColourFlashesFromTheServerKeepToTheLimits) {
   const kess_test::flash_watch long_flash = watch_flashes(frame, 20 * second);
   EXPECT_GT(long_flash.longest_run, 0);
   EXPECT_LE(long_flash.longest_run, 10 * second);
+  EXPECT_EQ(kess_test::painted_background(text), text->base_background);
+  TConfig::reset_store();
+}
+
+// Several flash tags in one write are read in one turn: however many colours
+// their starts and the tick work out, each frame paints one, and what the
+// frames paint keeps to the limit. The server sends four strobes together,
+// then again each time the client asks, every 1.2 s.
+TEST_F(GameConnection, FlashTagsReadTogetherKeepToTheLimitOnThePaintedFrames) {
+  TConfig::reset_store();
+  kess_client_set_up_config_directory("Embermoor");
+  load_system_config();
+  const int second = kess_test::flash_watch::frames_per_second;
+  std::string four;
+  for (const std::string& tag : kess_test::four_switching_colorflashes()) four += ";sevent;colorflash " + tag + ";eevent;";
+  kess_test::script s;
+  s.expect("\n").send(";slogin;Arwen;elogin;" + four);
+  for (int i = 0; i < 9; i++) s.expect("again\n").send(four);
+  s.hold();
+  kess_test::script_server server(s, tls_options());
+  frame = kess_test::open_connected_frame(server);
+  ASSERT_NE(frame, nullptr);
+  kess_textctrl* text = frame->main_display->text;
+
+  // The client asks between two frames, and the next frame's tick reads the
+  // answer: the frames are counted by ticks, not by the clock.
+  const auto ask_again = [&] {
+    const size_t known = server.received().size();
+    frame->socket_send_command("again");
+    frame->socket_write_queued();
+    ASSERT_TRUE(server.wait_received_more(known, INT_MAX, 20000));
+    kess_sleep_ms(50);
+  };
+  const kess_test::flash_watch watch = watch_flashes(frame, 30 * second, 60, 9, ask_again);
+  EXPECT_LE(watch.most_changes_in_a_second, kess_colorflash_list::max_changes_per_second);
+  EXPECT_GE(watch.most_changes_in_a_second, 4);
+  EXPECT_LE(watch.longest_run, 10 * second);
+  EXPECT_FALSE(text->colorflash_busy());
   EXPECT_EQ(kess_test::painted_background(text), text->base_background);
   TConfig::reset_store();
 }

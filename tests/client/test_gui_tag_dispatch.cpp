@@ -252,11 +252,11 @@ TEST_F(TagDispatch, StrobeTagsShowAtMostThreeFlashesASecond) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kess_test::flash_watch watch;
-    // A tag shows its first colour at once, in the frame the next tick ends.
+    // A tag shows from the tick that ends its frame on.
     const auto send = [&] {
       const kess_color before = painted_background(text);
       tag("event", c.data);
-      if (painted_background(text) != before) watch.show(painted_background(text), text->base_background, watch.frames);
+      EXPECT_EQ(painted_background(text), before);
     };
     send();
     for (int i = 1; i < 60 * kess_test::flash_watch::frames_per_second; i++) {
@@ -292,26 +292,30 @@ TEST_F(TagDispatch, OrdinaryColourFlashesLookAsBefore) {
   ASSERT_EQ(text->base_background, kess_color(0, 0, 0));
   struct Case {
     const char* data;
-    std::vector<kess_color> frames;  // painted after the tag, then after each frame
+    std::vector<kess_color> frames;  // painted by the tag's frame, then by each frame after it
   };
   const auto red = [](int r) { return kess_color(r, 0, 0); };
   const auto orange = [](int r, int g) { return kess_color(r, g, 0); };
-  std::vector<kess_color> from_cyan;  // over 25 frames, then black
-  for (int k = 0; k <= 25; k++) from_cyan.emplace_back(0, 255 * (25 - k) / 25, 255 * (25 - k) / 25);
+  std::vector<kess_color> from_cyan;  // over 25 frames from its second, then black
+  for (int k = 1; k <= 25; k++) from_cyan.emplace_back(0, 255 * (25 - k) / 25, 255 * (25 - k) / 25);
   from_cyan.insert(from_cyan.end(), 2, kess_color(0, 0, 0));
   const Case cases[] = {
       {"colorflash ff0000 000000 10",
-       {red(255), red(229), red(204), red(178), red(153), red(127), red(102), red(76), red(51), red(25), red(0),
+       {red(229), red(204), red(178), red(153), red(127), red(102), red(76), red(51), red(25), red(0),
         red(0), red(0)}},
       // The demonstration session's hits and prayers.
       {"colorflash 000000 803000 6 000000 20",
-       {orange(0, 0), orange(21, 8), orange(42, 16), orange(64, 24), orange(85, 32), orange(106, 40), orange(128, 48), orange(128, 48), orange(121, 45), orange(115, 43), orange(108, 40), orange(102, 38), orange(96, 36), orange(89, 33), orange(83, 31), orange(76, 28), orange(70, 26), orange(64, 24), orange(57, 21), orange(51, 19), orange(44, 16), orange(38, 14), orange(32, 12), orange(25, 9), orange(19, 7), orange(12, 4), orange(6, 2), orange(0, 0), orange(0, 0)}},
+       {orange(21, 8), orange(42, 16), orange(64, 24), orange(85, 32), orange(106, 40), orange(128, 48), orange(128, 48), orange(121, 45), orange(115, 43), orange(108, 40), orange(102, 38), orange(96, 36), orange(89, 33), orange(83, 31), orange(76, 28), orange(70, 26), orange(64, 24), orange(57, 21), orange(51, 19), orange(44, 16), orange(38, 14), orange(32, 12), orange(25, 9), orange(19, 7), orange(12, 4), orange(6, 2), orange(0, 0), orange(0, 0)}},
       {"colorflash 00ffff 000000 25", from_cyan},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
+    // A tag's own first colour gives way to the one its frame's tick works
+    // out: the view paints one colour a frame.
+    const kess_color before = painted_background(text);
     tag("event", c.data);
-    std::vector<kess_color> shown{painted_background(text)};
+    EXPECT_EQ(painted_background(text), before);
+    std::vector<kess_color> shown;
     while (shown.size() < c.frames.size()) shown.push_back(next_frame(text));
     EXPECT_EQ(shown, c.frames);
     EXPECT_EQ(text->colorflash_count(), 0);

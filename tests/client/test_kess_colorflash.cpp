@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,71 @@ TEST(ColorFlash, ColourStrobesKeepToThreeFlashesASecondWhateverTheirBrightness) 
   }
 }
 
+// A view run as the text control runs it: each tag started in a frame works
+// out a colour at once, then the frame's tick works out the one it paints.
+struct painted_view {
+  kess_colorflash_list flashes;
+  const kess_color background{0, 0, 0};
+  int64_t frame = 0;
+  kess_test::flash_watch watch;  // sees only what each frame paints
+
+  painted_view() { flashes.note_background(background, frame); }
+  void run_frame(const std::vector<std::string>& tags) {
+    for (const std::string& tag : tags)
+      if (flashes.parse(tag.c_str(), frame) > 0) flashes.calc(background, frame);
+    watch.frame(flashes.busy() ? flashes.calc(background, frame) : background, background);
+    frame++;
+  }
+};
+
+// `n` flash tags of random colours and steps, from `seed`.
+std::vector<std::string> random_colorflashes(unsigned& seed, int n) {
+  const auto next = [&seed](unsigned below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  const auto colour = [&] {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06x", next(1u << 24));
+    return std::string(hex);
+  };
+  std::vector<std::string> tags;
+  for (int t = 0; t < n; t++) {
+    std::string tag = colour();
+    const unsigned steps = 1 + next(60);
+    for (unsigned i = 0; i < steps; i++) tag += " " + colour() + " " + std::to_string(next(4));
+    tags.push_back(tag);
+  }
+  return tags;
+}
+
+TEST(ColorFlash, TagsStartedInOneFrameKeepToTheLimitOnWhatTheFramesPaint) {
+  const std::vector<std::string> four = kess_test::four_switching_colorflashes();
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>(int64_t frame, unsigned& seed)> tags_of_frame;
+  };
+  const Case cases[] = {
+      {"four strobes in one read", [&](int64_t f, unsigned&) { return f == 0 ? four : std::vector<std::string>{}; }},
+      {"four strobes again every 1.2 s",
+       [&](int64_t f, unsigned&) { return f % 60 == 0 && f < 600 ? four : std::vector<std::string>{}; }},
+      {"two to six random flashes every half second",
+       [&](int64_t f, unsigned& seed) {
+         return f % 25 == 0 && f < 1000 ? random_colorflashes(seed, 2 + static_cast<int>(f / 25 % 5))
+                                        : std::vector<std::string>{};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    painted_view v;
+    unsigned seed = 7;
+    for (int64_t f = 0; f < 40 * 50; f++) v.run_frame(c.tags_of_frame(f, seed));
+    EXPECT_EQ(v.watch.most_changes_in_a_second, kess_colorflash_list::max_changes_per_second);
+    EXPECT_LE(v.watch.longest_run, kess_colorflash_list::max_run_frames);
+    EXPECT_FALSE(v.flashes.busy());
+  }
+}
+
 // A fade from `from` to `to` over `frames` frames, blended without any limit:
 // the colours of a one-step flash, then the background.
 std::vector<kess_color> plain_fade(const kess_color& from, const kess_color& to, int frames,
@@ -298,6 +365,10 @@ TEST(ColorFlash, FuzzEntryHoldsTheLimits) {
       "000000 ffffff 1 000000 1 ffffff 1\nb\n" + ticks(3) + "b\n000000 ffffff 0\n" + ticks(1) + "000000 ffffff 0\n" +
           ticks(1) + "b\ne",
   };
+  std::string four_in_one_frame;
+  for (const std::string& tag : kess_test::four_switching_colorflashes()) four_in_one_frame += tag + "\n";
+  four_in_one_frame += ticks(512);
+  kess_fuzz::run(kess_fuzz_kess_colorflash, four_in_one_frame);
   for (const std::string& s : scripts) kess_fuzz::run(kess_fuzz_kess_colorflash, s);
 }
 
