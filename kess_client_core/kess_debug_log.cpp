@@ -389,6 +389,7 @@ struct conversion {
   bool positional = false;  // "%1$s": not handled here
 };
 
+// The number written in digits at q, held at max_field; q moves past them.
 int read_number(const char*& q) {
   int value = 0;
   while (*q >= '0' && *q <= '9') value = std::min(value * 10 + (*q++ - '0'), max_field);

@@ -11,7 +11,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "kess_debug_log.h"
+#include "kess_fuzz_input.h"
 #include "kess_string.h"
 #include "temp_home.h"
 
@@ -351,20 +351,6 @@ TEST_F(DebugLog, WhatANoteQuotesIsEscapedAndCutSoEveryNoteIsOneLine) {
   }
 }
 
-// vsnprintf's text of a note, for comparison with the log's.
-std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printf_text(const char* format, ...) {
-  char text[10240];
-  va_list ap;
-  va_start(ap, format);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::vsnprintf(text, sizeof text, format, ap);
-#pragma GCC diagnostic pop
-  va_end(ap);
-  return text;
-}
-
 // The log's lines (each without its line feed); the log ends with a whole line.
 std::vector<std::string> lines_of(const std::string& log) {
   std::vector<std::string> lines;
@@ -382,12 +368,12 @@ std::vector<std::string> lines_of(const std::string& log) {
 
 // Writes a note and formats the same with vsnprintf beside it (with errno
 // set alike, for "%m").
-#define NOTE(...)                                        \
-  do {                                                   \
-    errno = EACCES;                                      \
-    kess_client_debug_log_function(__VA_ARGS__);         \
-    errno = EACCES;                                      \
-    const std::string expected = printf_text(__VA_ARGS__); \
+#define NOTE(...)                                                      \
+  do {                                                                 \
+    errno = EACCES;                                                    \
+    kess_client_debug_log_function(__VA_ARGS__);                       \
+    errno = EACCES;                                                    \
+    const std::string expected = kess_fuzz::printf_text(__VA_ARGS__);  \
     expected_lines.push_back(expected.substr(0, expected.size() - 1)); \
   } while (0)
 
