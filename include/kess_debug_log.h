@@ -6,10 +6,11 @@
 // applies the off switch, the exclusion mask and the level itself.
 //
 // Every note is one line, whatever it quotes: the bytes a "%s" or "%c"
-// conversion brings are written with every byte below 32 or from 127 on as
-// \xNN (except the line feeds that end the note), and each string is cut at
-// 512 bytes, an escape "\xNN" already made counting as one. The format's own
-// text is written as it is.
+// conversion (or a wide one: "%ls", "%lc", "%S", "%C") brings are written with
+// every byte below 32 or from 127 on as \xNN (except the line feeds that end
+// the note), and each string is cut at 512 bytes, an escape "\xNN" already
+// made counting as one. The format's own text is written as it is; every
+// other conversion reads as vsnprintf writes it.
 //
 // Whatever a server sends, the log grows by about 1 MB a minute at most: notes
 // of one kind (the format they were written with, or the leading words of the

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "buffer.h"
 #include "kess_hash_table.h"
@@ -289,12 +290,20 @@ void roll_window(debug_log_state& s) {
 // can neither start a line of its own, nor put a control byte in the log,
 // nor fill a line with kilobytes of somebody else's text. The format's own
 // text is written as it is; the bytes a string or character conversion
-// brings are written as \xNN when below 32 or from 127 on, except line feeds
-// that end the note (written as one), and each string is cut at
-// max_quoted bytes. An escape "\xNN" that the caller already made counts as
-// the one byte it stands for, so text cut and escaped by kess_log_escape
-// passes whole.
+// (narrow or wide) brings are written as \xNN when below 32 or from 127 on,
+// except line feeds that end the note (written as one), and each string is
+// cut at max_quoted bytes. An escape "\xNN" that the caller already made
+// counts as the one byte it stands for, so text cut and escaped by
+// kess_log_escape passes whole.
+//
+// Everything else reads as vsnprintf writes it: a conversion is read as
+// glibc's printf reads it (the same flags, widths, precisions and length
+// modifiers, so it takes the same arguments), and numbers, pointers and "%m"
+// are formatted by snprintf itself.
 constexpr int max_quoted = 512;
+// The widest field and the longest precision passed on: more could only
+// pad or extend a conversion past the end of the longest message.
+constexpr int max_field = 100000;
 
 class note_builder {
  public:
@@ -315,7 +324,8 @@ class note_builder {
   }
 
   // Adds count bytes that came from outside the format, escaped and cut;
-  // `ends_note` keeps a final run of line feeds as one line feed.
+  // `ends_note` keeps a final run of line feeds as one line feed. The field
+  // is padded to `width` by the bytes taken, as vsnprintf pads it.
   void add_quoted(const char* text, size_t count, bool ends_note, int width, bool left) {
     size_t body = count;
     bool line_feed = false;
@@ -326,8 +336,8 @@ class note_builder {
       }
     char quoted[max_quoted * 4 + 1];
     size_t q = 0;
-    int shown = 0;
-    for (size_t i = 0; i < body && shown < max_quoted; i++, shown++) {
+    size_t i = 0;
+    for (int shown = 0; i < body && shown < max_quoted; i++, shown++) {
       const unsigned char c = static_cast<unsigned char>(text[i]);
       if (c == '\\' && i + 3 < body && text[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
           std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
@@ -344,7 +354,8 @@ class note_builder {
         quoted[q++] = char(c);
       }
     }
-    const size_t pad = width > shown ? size_t(width - shown) : 0;
+    const size_t taken = i == body ? count : i;
+    const size_t pad = size_t(width) > taken ? size_t(width) - taken : 0;
     if (!left) add_blanks(pad);
     add(quoted, q);
     if (left) add_blanks(pad);
@@ -362,19 +373,28 @@ class note_builder {
   size_t n = 0;
 };
 
-// One conversion of a format: "%", flags, width, precision, length, letter.
+// One conversion of a format as glibc's printf reads it: "%", flags, width,
+// precision, one length modifier, letter.
 struct conversion {
   const char* start;
   size_t length = 0;
-  bool left = false;        // '-' flag
+  char flags[8] = {};  // those of "-+ #0'I" given, each once
+  bool left = false;   // '-' flag
   bool star_width = false;  // width from an argument
   int width = 0;
   bool star_precision = false;
-  int precision = -1;       // none
-  char size[3] = {};        // "hh", "h", "l", "ll", "L", "j", "z", "t", "q"
+  int precision = -1;  // none
+  char size[3] = {};   // "hh", "h", "l", "ll", "L", "q", "j", "z", "Z", "t"
   char letter = 0;
   bool positional = false;  // "%1$s": not handled here
 };
+
+// The number written in digits at q, held at max_field; q moves past them.
+int read_number(const char*& q) {
+  int value = 0;
+  while (*q >= '0' && *q <= '9') value = std::min(value * 10 + (*q++ - '0'), max_field);
+  return value;
+}
 
 conversion read_conversion(const char* p) {
   conversion c;
@@ -384,15 +404,15 @@ conversion read_conversion(const char* p) {
   while (*q >= '0' && *q <= '9') q++;
   if (*q == '$' && q > digits) c.positional = true;
   q = p + 1;
-  while (*q && std::strchr("-+ #0'I", *q)) {
+  for (size_t f = 0; *q && std::strchr("-+ #0'I", *q); q++) {
+    if (!std::strchr(c.flags, *q)) c.flags[f++] = *q;
     if (*q == '-') c.left = true;
-    q++;
   }
   if (*q == '*') {
     c.star_width = true;
     q++;
   } else {
-    while (*q >= '0' && *q <= '9') c.width = std::min(c.width * 10 + (*q++ - '0'), 100000);
+    c.width = read_number(q);
   }
   if (*q == '.') {
     q++;
@@ -400,54 +420,91 @@ conversion read_conversion(const char* p) {
       c.star_precision = true;
       q++;
     } else {
-      c.precision = 0;
-      while (*q >= '0' && *q <= '9') c.precision = std::min(c.precision * 10 + (*q++ - '0'), 100000);
+      c.precision = read_number(q);
     }
   }
-  int s = 0;
-  while (*q && std::strchr("hlLjztq", *q) && s < 2) c.size[s++] = *q++;
+  if (*q == 'h' || *q == 'l') {
+    c.size[0] = *q++;
+    if (*q == c.size[0]) c.size[1] = *q++;
+  } else if (*q && std::strchr("LqjzZt", *q)) {
+    c.size[0] = *q++;
+  }
   c.letter = *q;
   c.length = size_t(q - p) + (*q ? 1 : 0);
   return c;
 }
 
-// Formats one plain conversion (a number or a pointer) in place.
-template <typename T>
-void add_plain(note_builder& note, const conversion& c, int width, int precision, T value) {
-  char spec[32];
-  const size_t n = std::min(c.length, sizeof spec - 1);
-  std::memcpy(spec, c.start, n);
-  spec[n] = 0;
+// Every length modifier but "h" and "hh" makes glibc read a character or
+// string conversion as a wide one ("%lc", "%zs", ...).
+bool wide_size(const conversion& c) { return c.size[0] && c.size[0] != 'h'; }
+
+// "ll", "L" and "q" read a long long integer, or a long double.
+bool long_long_size(const conversion& c) {
+  const std::string_view size = c.size;
+  return size == "ll" || size == "L" || size == "q";
+}
+
+// Formats one plain conversion (a number, a pointer, "%m") in place with
+// snprintf, its width and precision passed as arguments ("*", ".*": a
+// negative width pads on the right, a negative precision counts as none).
+template <typename... Value>
+void add_plain(note_builder& note, const conversion& c, int width, int precision, Value... value) {
+  char spec[24] = "%";
+  std::strcat(spec, c.flags);
+  std::strcat(spec, "*.*");
+  std::strcat(spec, c.size);
+  const size_t n = std::strlen(spec);
+  spec[n] = c.letter;
+  spec[n + 1] = 0;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  int written;
-  if (c.star_width && c.star_precision)
-    written = std::snprintf(note.tail(), note.room(), spec, width, precision, value);
-  else if (c.star_width)
-    written = std::snprintf(note.tail(), note.room(), spec, width, value);
-  else if (c.star_precision)
-    written = std::snprintf(note.tail(), note.room(), spec, precision, value);
-  else
-    written = std::snprintf(note.tail(), note.room(), spec, value);
+  note.grew(std::snprintf(note.tail(), note.room(), spec, width, precision, value...));
 #pragma GCC diagnostic pop
-  note.grew(written);
 }
 
 // An integer conversion: the argument's type follows the length modifier.
-template <typename Int, typename Long, typename LongLong, typename Max, typename Size>
+template <typename Int, typename Long, typename LongLong, typename Max, typename Size, typename Difference>
 void add_integer(note_builder& note, const conversion& c, int width, int precision, va_list* ap) {
   const std::string_view size = c.size;
-  if (size == "ll" || size == "q")
+  if (long_long_size(c))
     add_plain(note, c, width, precision, va_arg(*ap, LongLong));
   else if (size == "l")
     add_plain(note, c, width, precision, va_arg(*ap, Long));
   else if (size == "j")
     add_plain(note, c, width, precision, va_arg(*ap, Max));
-  else if (size == "z" || size == "t")
+  else if (size == "z" || size == "Z")
     add_plain(note, c, width, precision, va_arg(*ap, Size));
+  else if (size == "t")
+    add_plain(note, c, width, precision, va_arg(*ap, Difference));
   else
     add_plain(note, c, width, precision, va_arg(*ap, Int));
 }
+
+// The bytes of count wide characters in the locale's multibyte encoding, as
+// "%ls" and "%lc" write them: at most `precision` bytes when that is not
+// negative, never part of a character. A character the locale has no bytes
+// for (where vsnprintf would fail the whole note) is written as '?'.
+size_t narrow_wide(const wchar_t* text, size_t count, int precision, char* out, size_t size) {
+  std::mbstate_t state{};
+  size_t n = 0;
+  for (size_t i = 0; i < count; i++) {
+    char bytes[MB_LEN_MAX];
+    size_t k = std::wcrtomb(bytes, text[i], &state);
+    if (k == size_t(-1)) {
+      state = std::mbstate_t();
+      bytes[0] = '?';
+      k = 1;
+    }
+    if ((precision >= 0 && n + k > size_t(precision)) || n + k > size) break;
+    std::memcpy(out + n, bytes, k);
+    n += k;
+  }
+  return n;
+}
+
+// What "%s" and "%ls" write for a null pointer: "(null)", or nothing when
+// the precision is too short for it.
+const char* null_text(int precision) { return precision < 0 || precision >= 6 ? "(null)" : ""; }
 
 // Formats a whole note into out (size bytes) as described above; returns
 // its length.
@@ -476,47 +533,55 @@ size_t format_note(char* out, size_t size, const char* format, va_list* ap, int 
       break;
     }
     p += c.length;
-    int width = c.width;
-    int precision = c.precision;
-    bool left = c.left;
-    if (c.star_width) {
-      width = va_arg(*ap, int);
-      if (width < 0) {
-        left = true;
-        width = width == INT_MIN ? INT_MAX : -width;
-      }
-    }
-    if (c.star_precision) precision = va_arg(*ap, int);
+    const int width = c.star_width ? std::clamp(va_arg(*ap, int), -max_field, max_field) : c.width;
+    const int precision = c.star_precision ? std::min(va_arg(*ap, int), max_field) : c.precision;
+    // The field of a quoted conversion; a negative width pads on the right.
+    const int field = width < 0 ? -width : width;
+    const bool left = c.left || width < 0;
     const bool ends_note = *p == 0;
-    const bool wide = c.size[0] == 'l' && !c.size[1];
+    const bool wide = wide_size(c) || c.letter == 'S' || c.letter == 'C';
+    char narrow[max_message];
     switch (c.letter) {
       case 's':
+      case 'S':
         if (wide) {
           const wchar_t* text = va_arg(*ap, const wchar_t*);
-          char narrow[max_message];
-          std::snprintf(narrow, sizeof narrow, "%ls", text ? text : L"(null)");
-          note.add_quoted(narrow, std::strlen(narrow), ends_note, width, left);
+          if (!text) {
+            note.add_quoted(null_text(precision), std::strlen(null_text(precision)), ends_note, field, left);
+            break;
+          }
+          const size_t count = precision >= 0 ? wcsnlen(text, size_t(precision)) : std::wcslen(text);
+          note.add_quoted(narrow, narrow_wide(text, count, precision, narrow, sizeof narrow), ends_note, field, left);
         } else {
           const char* text = va_arg(*ap, const char*);
-          if (!text) text = "(null)";
+          if (!text) text = null_text(precision);
           const size_t n = precision >= 0 ? strnlen(text, size_t(precision)) : std::strlen(text);
-          note.add_quoted(text, n, ends_note, width, left);
+          note.add_quoted(text, n, ends_note, field, left);
         }
         break;
-      case 'c': {
-        const char byte = char(va_arg(*ap, int));
-        note.add_quoted(&byte, 1, ends_note, width, left);
+      case 'c':
+      case 'C':
+        if (wide) {
+          const wchar_t character = wchar_t(va_arg(*ap, wint_t));
+          note.add_quoted(narrow, narrow_wide(&character, 1, -1, narrow, sizeof narrow), ends_note, field, left);
+        } else {
+          const char byte = char(va_arg(*ap, int));
+          note.add_quoted(&byte, 1, ends_note, field, left);
+        }
         break;
-      }
       case 'd':
       case 'i':
-        add_integer<int, long, long long, intmax_t, ptrdiff_t>(note, c, width, precision, ap);
+        add_integer<int, long, long long, intmax_t, std::make_signed_t<size_t>, ptrdiff_t>(note, c, width, precision,
+                                                                                          ap);
         break;
       case 'o':
       case 'u':
       case 'x':
       case 'X':
-        add_integer<unsigned, unsigned long, unsigned long long, uintmax_t, size_t>(note, c, width, precision, ap);
+      case 'b':
+      case 'B':
+        add_integer<unsigned, unsigned long, unsigned long long, uintmax_t, size_t, std::make_unsigned_t<ptrdiff_t>>(
+            note, c, width, precision, ap);
         break;
       case 'e':
       case 'E':
@@ -526,7 +591,7 @@ size_t format_note(char* out, size_t size, const char* format, va_list* ap, int 
       case 'G':
       case 'a':
       case 'A':
-        if (c.size[0] == 'L')
+        if (long_long_size(c))
           add_plain(note, c, width, precision, va_arg(*ap, long double));
         else
           add_plain(note, c, width, precision, va_arg(*ap, double));
@@ -538,11 +603,15 @@ size_t format_note(char* out, size_t size, const char* format, va_list* ap, int 
         // Writes nothing back: a note has no business changing the caller's memory.
         (void)va_arg(*ap, void*);
         break;
-      case 'm': {
-        const char* text = std::strerror(error);
-        note.add(text, std::strlen(text));
+      case 'm':
+        // The error's text (or with '#' its name) from the errno of the call.
+        errno = error;
+        add_plain(note, c, width, precision);
         break;
-      }
+      case '%':
+        // Its width and flags change nothing.
+        note.add("%", 1);
+        break;
       default:
         // Not a conversion: written as it stands.
         note.add(c.start, c.length);

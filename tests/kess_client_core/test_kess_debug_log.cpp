@@ -2,16 +2,25 @@
 // guards of the log file object.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kess_debug_log.h"
+#include "kess_fuzz_input.h"
 #include "kess_string.h"
 #include "temp_home.h"
 
@@ -336,6 +345,154 @@ TEST_F(DebugLog, WhatANoteQuotesIsEscapedAndCutSoEveryNoteIsOneLine) {
   EXPECT_EQ(overflow.rfind("Error in safe_strcpy(), src overflow. String was: ->" + escaped_forged + "BBB", 0), 0u);
   EXPECT_LE(overflow.size(), 600u);
   EXPECT_EQ(lines.back(), "last");
+  for (const char c : log) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (b >= 32 && b < 127)) << "raw byte " << int(b);
+  }
+}
+
+// The log's lines (each without its line feed); the log ends with a whole line.
+std::vector<std::string> lines_of(const std::string& log) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < log.size();) {
+    const size_t end = log.find('\n', at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "the log ends inside a line";
+      break;
+    }
+    lines.push_back(log.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Writes a note and formats the same with vsnprintf beside it (with errno
+// set alike, for "%m").
+#define NOTE(...)                                                      \
+  do {                                                                 \
+    errno = EACCES;                                                    \
+    kess_client_debug_log_function(__VA_ARGS__);                       \
+    errno = EACCES;                                                    \
+    const std::string expected = kess_fuzz::printf_text(__VA_ARGS__);  \
+    expected_lines.push_back(expected.substr(0, expected.size() - 1)); \
+  } while (0)
+
+// With printable arguments a note reads exactly as vsnprintf writes it,
+// whatever conversion, length modifier, flag, width or precision the
+// compiler's format check lets through, and the argument list stays in step.
+TEST_F(DebugLog, NotesWithPrintableArgumentsReadAsVsnprintfWritesThem) {
+  use_log_file();
+  std::vector<std::string> expected_lines;
+  int object = 0;
+  // Conversions, with a string after each odd one: it must still find its argument.
+  NOTE("a [%*d] b [%-*x]\n", -5, 3, 4, 255u);
+  NOTE("Z %Zu %s\n", size_t(7), "x");
+  NOTE("L %Ld %s\n", 5000000000LL, "x");
+  NOTE("C %C %s\n", wint_t(L'A'), "x");
+  NOTE("S %S %s\n", L"wide", "x");
+  NOTE("b %b %s\n", 5u, "x");
+  NOTE("%s %d %5.1f %zu\n", "plain", -42, 3.14159, size_t(99));
+  NOTE("%d %i %o %u %x %X %b %B %s\n", -1, 2, 8u, 3u, 255u, 255u, 6u, 6u, "x");
+  NOTE("%e %E %f %F %g %G %a %A %s\n", 1.5, -2.5e-10, 3.25, 1e20, 1e-5, 1e30, 1.0, -0.5, "x");
+  NOTE("%c %s %p %p %m %% %s\n", 'q', "str", static_cast<void*>(&object), static_cast<void*>(nullptr), "x");
+  NOTE("%lc %ls %C %S %s\n", wint_t(L'w'), L"ide", wint_t(L'c'), L"har", "x");
+  // Every length modifier, at the ends of its range.
+  NOTE("hh %hhd %hhu %hhx %hhb %hhd %s\n", SCHAR_MIN, UCHAR_MAX, 300, 257, 200, "x");
+  NOTE("h %hd %hu %ho %hX %hd %s\n", SHRT_MIN, USHRT_MAX, 65535, 40000, 70000, "x");
+  NOTE("l %ld %ld %lu %lx %lb %s\n", LONG_MIN, LONG_MAX, ULONG_MAX, ULONG_MAX, 5ul, "x");
+  NOTE("ll %lld %lld %llu %llo %llb %s\n", LLONG_MIN, LLONG_MAX, ULLONG_MAX, ULLONG_MAX, ULLONG_MAX, "x");
+  NOTE("L %Ld %Lu %Lx %Lf %Le %Lg %La %s\n", LLONG_MIN, ULLONG_MAX, 1ULL << 63, LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN,
+       1.0L, "x");
+  NOTE("q %qd %qu %qx %s\n", LLONG_MIN, ULLONG_MAX, 0x1234ULL, "x");
+  NOTE("j %jd %jd %ju %jX %s\n", INTMAX_MIN, INTMAX_MAX, UINTMAX_MAX, UINTMAX_MAX, "x");
+  NOTE("z %zd %zu %zx %Zd %Zu %Zx %s\n", std::numeric_limits<ssize_t>::min(), SIZE_MAX, SIZE_MAX, ssize_t(-5), size_t(5), SIZE_MAX, "x");
+  NOTE("t %td %td %tx %s\n", PTRDIFF_MIN, PTRDIFF_MAX, PTRDIFF_MAX, "x");
+  NOTE("doubles %f %e %g %a %e %g %s\n", DBL_MAX, DBL_MIN, DBL_TRUE_MIN, DBL_MAX, -0.0, 0.1, "x");
+  NOTE("%f %F %e %g %f %G %s\n", HUGE_VAL, -HUGE_VAL, NAN, -NAN, -HUGE_VAL, NAN, "x");
+  NOTE("%lf %le %lg %la %LF %LE %LG %LA %s\n", 0.1, 0.1, 0.1, 0.1, -LDBL_MAX, 1e-300L, 1e300L, 2.0L, "x");
+  // Flags, alone and together.
+  NOTE("[%-5d][%+d][% d][%05d][%#o][%#x][%#X][%#b][%#B][%'d][%Id][%s]\n", 3, 3, 3, -3, 8u, 255u, 255u, 5u, 5u, 1234567,
+       42, "x");
+  NOTE("[%-+8d][% 8d][%0+8d][%- 8.3d][%#08x][%#-8o][%+.0d][%#.0o][%.0x][%s]\n", 7, 7, -7, 7, 255u, 8u, 0, 0u, 0u, "x");
+  NOTE("[%#.0f][%#g][%+.3e][% .2f][%010.3f][%-10.2e][%#a][%+A][%'.2f][%s]\n", 1.0, 1.0, 1234.5, 2.5, -3.14159, 5e-5, 1.0,
+       0.25, 1234567.891, "x");
+  NOTE("[%5s][%-5s][%.2s][%5.1s][%-3c][%3c][%6ls][%-6lc][%.2ls][%s]\n", "ab", "ab", "abc", "abc", 'x', 'y', L"ab", wint_t('z'),
+       L"abc", "x");
+  NOTE("[%20p][%-20p][%10m][%-30m][%.5m][%s]\n", static_cast<void*>(&object), static_cast<void*>(nullptr), "x");
+  // Widths and precisions from arguments, of both signs.
+  NOTE("[%*d][%*d][%-*d][%.*d][%.*d][%*.*d][%s]\n", 5, 3, -5, 3, -5, 3, 4, 7, -1, 42, -8, 4, -12, "x");
+  NOTE("[%*.*f][%*.*f][%.*e][%*.*g][%*u][%*X][%s]\n", -10, 2, 3.14159, 10, -1, 3.14159, -3, 1.5, 9, 0, 0.5, -4, 7u, 6,
+       255u, "x");
+  NOTE("[%*s][%-*s][%.*s][%.*s][%*c][%*ls][%.*ls][%*.*s][%s]\n", -6, "ab", -6, "cd", -1, "abc", 2, "abc", -3, 'x', -6,
+       L"ab", 1, L"ab", 7, 3, "abcdef", "x");
+  NOTE("[%*p][%*m][%.*m][%*.*lld][%*.*Lf][%s]\n", -16, static_cast<void*>(nullptr), -20, 5, 25, 20, LLONG_MIN, -30, -1,
+       1.0L / 3, "x");
+  // Long specifications, digits and fields wider than any line.
+  NOTE("[%.0000000000000000000000000000000000008d][%-+'I12.00000000000000000000000000000000000000004f][%s]\n", 5, 2.5,
+       "x");
+  NOTE("[%300d][%-200.150d][%.400f][%s]\n", 1, 2, 1e-300, "x");
+  // A string that looks like an escape is counted by its bytes, as vsnprintf counts it.
+  NOTE("[%8s][%-8s][%s]\n", "\\x41", "\\x4", "x");
+  // Numbered arguments.
+  NOTE("%2$s %1$d %3$5.1f\n", 7, "second", 2.25);
+
+  // Formats the compiler's check rejects, written alike all the same.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+#pragma GCC diagnostic ignored "-Wformat-overflow"
+  NOTE("[%5%][%-5%][%*%][%d]\n", 9, 1);
+  NOTE("[%.3s][%.6s][%s][%5.2s][%.3ls][%ls][%d]\n", static_cast<const char*>(nullptr), static_cast<const char*>(nullptr),
+       static_cast<const char*>(nullptr), static_cast<const char*>(nullptr), static_cast<const wchar_t*>(nullptr),
+       static_cast<const wchar_t*>(nullptr), 1);
+  NOTE("[%llf][%qf][%Lc][%zs][%hhs][%#m][%05s][%+s][%.3c][%d]\n", 1.0L / 7, 2.5L, wint_t('L'), L"wide", "narrow", "ab",
+       "x", 'c', 1);
+#pragma GCC diagnostic pop
+
+  const std::vector<std::string> lines = lines_of(finish());
+  ASSERT_EQ(lines.size(), expected_lines.size());
+  for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(lines[i], expected_lines[i]) << "note " << i;
+}
+
+#undef NOTE
+
+// "%n" takes its pointer and writes nothing through it, whatever its length modifier.
+TEST_F(DebugLog, PercentNWritesNothingBack) {
+  use_log_file();
+  signed char c = 1;
+  short h = 2;
+  int i = 3;
+  long l = 4;
+  long long ll = 5;
+  intmax_t j = 6;
+  ssize_t z = 7;
+  ptrdiff_t t = 8;
+  kess_client_debug_log_function("n%hhn%hn%n%ln%lln%jn%zn%tn|%s\n", &c, &h, &i, &l, &ll, &j, &z, &t, "x");
+  EXPECT_EQ(finish(), "n|x\n");
+  EXPECT_EQ(std::vector<long long>({c, h, i, l, ll, j, z, t}), std::vector<long long>({1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// Beside the numbers and the odd conversions, what a note quotes (narrow or
+// wide) is still escaped and cut: no line begins with quoted text and no
+// control byte reaches the log.
+TEST_F(DebugLog, QuotedTextBesideEveryConversionIsStillEscapedAndCut) {
+  use_log_file();
+  const std::string long_text(600, 'q');
+  kess_client_debug_log_function("Z %Zu '%s' %Ld\n", size_t(7), "line\nESC\x1b[2J", 5000000000LL);
+  kess_client_debug_log_function("C %C|%lc|%S|%ls|%d\n", wint_t(0x1b), wint_t('\n'), L"w\nx\x1b", L"caf\u00e9", 9);
+  kess_client_debug_log_function("b %b '%s' %#B\n", 5u, long_text.c_str(), 2u);
+  kess_client_debug_log_function("[%*s][%-*lc]\n", -8, "\x1b\x01", 4, wint_t(0x7f));
+  kess_client_debug_log_function("wide at the end %ls", L"tail\n\n");
+  const std::string log = finish();
+  // The test runs in the C locale, which has no bytes for the e-acute.
+  const std::vector<std::string> expected = {
+      "Z 7 'line\\x0aESC\\x1b[2J' 5000000000",
+      "C \\x1b|\\x0a|w\\x0ax\\x1b|caf?|9",
+      "b 101 '" + std::string(512, 'q') + "' 0B10",
+      "[\\x1b\\x01      ][\\x7f   ]",
+      "wide at the end tail",
+  };
+  EXPECT_EQ(lines_of(log), expected);
   for (const char c : log) {
     const unsigned char b = static_cast<unsigned char>(c);
     EXPECT_TRUE(c == '\n' || (b >= 32 && b < 127)) << "raw byte " << int(b);

@@ -2,8 +2,10 @@
 // gtest nor the test support library).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +24,22 @@ inline std::vector<std::string> split_texts(const uint8_t* data, size_t size, si
     at = end + 1;
   }
   return texts;
+}
+
+// What vsnprintf writes for a format and its arguments (cut at 10239 bytes,
+// as the debug log cuts a message), for an entry or test that compares
+// another formatter with it.
+inline std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline std::string printf_text(const char* format, ...) {
+  char text[10240];
+  va_list ap;
+  va_start(ap, format);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::vsnprintf(text, sizeof text, format, ap);
+#pragma GCC diagnostic pop
+  va_end(ap);
+  return text;
 }
 
 // Stops the program when an invariant of the parser does not hold, so that
