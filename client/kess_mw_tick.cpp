@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "control_commands.h"
 #include "kess_audio.h"
 #include "kess_boot.h"
 #include "kess_debug_log.h"
@@ -17,6 +16,7 @@
 #include "kess_mw.h"
 #include "kess_thread.h"
 #include "prefs_report.h"
+#include "socket_queue.h"
 #include "tconfig.h"
 
 int force_transfer_focus = 0;
@@ -125,7 +125,8 @@ void kess_mw::OnTimer(wxTimerEvent& event) {
 void kess_mw::PingTimer(wxTimerEvent& event) {
   (void)event;
   if (login_state != 2) return;
-  socket_send_command("tqping");
+  // A ping the full queue refuses is dropped without a word.
+  socket_queue_line("tqping");
   ping_send_time = kess_gettimeofday_useconds();
 }
 
@@ -200,8 +201,9 @@ void kess_mw::display_set_default_colors() {
 }
 
 void kess_mw::send_config_update_to_server() {
-  prefs_dirty = 0;
   Buffer line;
   kess_prefs_report(&line);
-  handle_async_control_command(line.get_text(), 0, kess_line_origin::client);
+  // Not a line of the player's: a report the full queue refuses stays due
+  // and goes out on a later tick.
+  prefs_dirty = !socket_queue_line(line.get_text());
 }

@@ -166,7 +166,17 @@ void kess_mw::socket_disconnect(const char* reason) {
   Refresh();
 }
 
-void kess_mw::socket_send_command(const char* text) { socket_queue_line(text); }
+void kess_mw::socket_send_command(const char* text) {
+  if (socket_queue_line(text)) return;
+  // The player's line is never dropped unseen: the note follows its echo.
+  display_set_default_colors();
+  Buffer note;
+  note.add_printf("The line was not sent: the server is not taking what is sent, and the %d MB kept for it "
+                  "are full.\n",
+                  socket_write_queue_limit / (1024 * 1024));
+  display_write(note.get_text());
+  main_display->refresh_text();
+}
 
 bool kess_mw::socket_handler() {
   bool started = false;

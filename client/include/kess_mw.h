@@ -208,6 +208,8 @@ class kess_mw : public kess_frame {
   // Game connection.
   void socket_connect(int port);
   void socket_disconnect(const char* reason);
+  // Queues a line of the player's for the server; a line the full queue
+  // refuses is reported in the main display.
   void socket_send_command(const char* text);
   // One tick of the connection; false when it found nothing to do.
   bool socket_handler();

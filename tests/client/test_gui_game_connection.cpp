@@ -3,6 +3,7 @@
 // sends, and every way the connection ends.
 #include <dirent.h>
 #include <netdb.h>
+#include <sys/socket.h>
 
 #include <gtest/gtest.h>
 
@@ -489,6 +490,114 @@ TEST_F(GameConnection, TicksWithNothingToReadOrWriteAreQuiet) {
   EXPECT_TRUE(tick_was_quiet());
   EXPECT_TRUE(kess_gui_app::quiet_ticks_in_use());
   frame->update_timer.Stop();
+}
+
+// Lines of the player's, as typed in the command line: "P01 " and so on,
+// filled up to `length` bytes.
+std::vector<std::string> numbered_lines(int first, int count, size_t length) {
+  std::vector<std::string> lines;
+  for (int n = first; n < first + count; n++) {
+    std::string line = (n < 10 ? "P0" : "P") + std::to_string(n) + " ";
+    line.resize(length, char('a' + n % 26));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void type_lines(kess_mw* frame, const std::vector<std::string>& lines, std::string* expected) {
+  for (const std::string& line : lines) {
+    frame->handle_async_control_command(line.c_str(), 1, kess_line_origin::typed);
+    *expected += line + "\n";
+  }
+}
+
+// Ticks, each time as soon as the server has taken more, until it has
+// received `size` bytes; false after a minute.
+bool tick_until_all_received(kess_mw* frame, kess_test::script_server& server, size_t size) {
+  const long long end = kess_test::now_ms() + 60000;
+  for (size_t known; (known = server.received().size()) < size;) {
+    if (kess_test::now_ms() >= end) return false;
+    kess_test::frame_tick(frame);
+    kess_test::pump_events_once();
+    server.wait_received_more(known, 99, 20);
+  }
+  return true;
+}
+
+// A server that stops taking data (a stalled link): what the player types
+// meanwhile waits in the client, far more than the kernel's buffers hold,
+// and reaches the server whole and in order once it reads again.
+TEST_F(GameConnection, LinesTypedWhileTheServerTakesNothingArriveWholeAndInOrder) {
+  kess_test::script s;
+  s.expect("\n").wait_for_gate().hold();
+  kess_test::server_options options = tls_options();
+  options.receive_buffer = 4096;
+  kess_test::script_server server(s, options);
+  frame = kess_test::open_connected_frame(server);
+  ASSERT_NE(frame, nullptr);
+  const int small = 4096;
+  ASSERT_EQ(setsockopt(frame->connection.get_descriptor(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+  std::string expected = identification();
+
+  // Half of a paste of 26 lines, written until the kernel takes no more ...
+  type_lines(frame, numbered_lines(1, 13, 4000), &expected);
+  ASSERT_EQ(socket_write_offset, 13 * 4001) << "lines were refused";
+  int waiting = -1;
+  for (int i = 0; i < 200 && socket_write_offset != waiting; i++) {
+    waiting = socket_write_offset;
+    for (int k = 0; k < 3; k++) tick();
+    kess_test::pump_events(10);
+  }
+  ASSERT_GT(socket_write_offset, 0) << "the kernel took everything: the link never stalled";
+  // ... then the other half, while a write is unfinished.
+  type_lines(frame, numbered_lines(14, 13, 4000), &expected);
+  for (int i = 0; i < 5; i++) tick();
+  EXPECT_GT(socket_write_offset, 13 * 4001);
+  EXPECT_EQ(shown().find("not sent"), std::string::npos) << "a line was refused";
+
+  server.open_gate();
+  ASSERT_TRUE(tick_until_all_received(frame, server, expected.size()))
+      << server.received().size() << " of " << expected.size() << " bytes arrived";
+  for (int i = 0; i < 5; i++) tick();
+  kess_test::pump_events(50);
+  const std::string got = server.received();
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << "the lines arrived changed or out of order";
+  EXPECT_EQ(socket_write_offset, 0);
+}
+
+// Past the queue's limit a line is refused whole, and the player reads that
+// it was not sent right below its echo; the lines before and after it go
+// out whole.
+TEST_F(GameConnection, ALineBeyondTheQueuesLimitIsRefusedWholeAndThePlayerIsTold) {
+  kess_test::script s;
+  s.expect("\n").wait_for_gate().hold();
+  kess_test::script_server server(s, tls_options());
+  frame = kess_test::open_connected_frame(server);
+  ASSERT_NE(frame, nullptr);
+  std::string expected = identification();
+
+  // A paste of more than the limit, all of it typed before the next tick.
+  const int fitting = socket_write_queue_limit / 4000;
+  type_lines(frame, numbered_lines(1, fitting, 3999), &expected);
+  EXPECT_EQ(shown().find("not sent"), std::string::npos) << "a line below the limit was refused";
+  const std::string refused = numbered_lines(fitting + 1, 1, 3999)[0];
+  frame->handle_async_control_command(refused.c_str(), 1, kess_line_origin::typed);
+  const std::string text = shown();
+  const size_t echo = text.rfind(">" + refused + "<");
+  ASSERT_NE(echo, std::string::npos);
+  const std::string note =
+      "\nThe line was not sent: the server is not taking what is sent, and the 4 MB kept for it are full.\n";
+  EXPECT_NE(text.find(note, echo), std::string::npos)
+      << text.substr(echo + refused.size());
+  type_lines(frame, {"after"}, &expected);
+
+  server.open_gate();
+  ASSERT_TRUE(tick_until_all_received(frame, server, expected.size()))
+      << server.received().size() << " of " << expected.size() << " bytes arrived";
+  const std::string got = server.received();
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << "the lines arrived changed or out of order";
 }
 
 // Settings files written in this process, by path (each save replaces its

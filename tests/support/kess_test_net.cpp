@@ -108,6 +108,11 @@ script& script::reset() {
   return *this;
 }
 
+script& script::wait_for_gate() {
+  list.push_back(make_step(script_step::gate, "", 0, 0, ""));
+  return *this;
+}
+
 script& script::hold() {
   list.push_back(make_step(script_step::hold, "", 0, 0, ""));
   return *this;
@@ -356,6 +361,7 @@ struct script_server::state {
 
   mutable std::mutex lock;
   mutable std::condition_variable changed;
+  bool gate_open = false;
   std::string received;
   int accepted = 0;
   int completed = 0;
@@ -381,6 +387,12 @@ struct script_server::state {
   bool sleep_ms(int ms) {
     std::unique_lock<std::mutex> g(lock);
     changed.wait_for(g, std::chrono::milliseconds(ms), [this] { return stopping.load(); });
+    return !stopping.load();
+  }
+  // Waits for open_gate(); false when stopping.
+  bool wait_for_gate() {
+    std::unique_lock<std::mutex> g(lock);
+    changed.wait(g, [this] { return gate_open || stopping.load(); });
     return !stopping.load();
   }
 };
@@ -598,6 +610,8 @@ class connection {
       case script_step::flood:
         *ended = flood_and_answer(step.data);
         return true;
+      case script_step::gate:
+        return st.wait_for_gate();
       case script_step::close:
         *ended = true;
         close_orderly();
@@ -644,6 +658,9 @@ script_server::script_server(const script& s, const server_options& options) : s
   if (options.tls) shared->ctx = make_server_context(options);
   listen_port = options.port;
   listen_fd = listen_on_loopback(16, &listen_port);
+  // Set before any connection: an accepted socket takes the listener's.
+  if (options.receive_buffer > 0)
+    ::setsockopt(listen_fd, SOL_SOCKET, SO_RCVBUF, &options.receive_buffer, sizeof(options.receive_buffer));
   acceptor = std::thread([this] { accept_loop(); });
 }
 
@@ -721,6 +738,12 @@ bool script_server::wait_received(const std::string& text, int timeout_ms) const
   std::unique_lock<std::mutex> g(shared->lock);
   return shared->changed.wait_for(g, std::chrono::milliseconds(timeout_ms),
                                   [&] { return shared->received.find(text) != std::string::npos; });
+}
+
+void script_server::open_gate() {
+  std::lock_guard<std::mutex> g(shared->lock);
+  shared->gate_open = true;
+  shared->changed.notify_all();
 }
 
 bool script_server::wait_received_more(size_t known, int count, int timeout_ms) const {

@@ -54,6 +54,7 @@ struct script_step {
     enter,         // the connection is now in the place `data` (for answers bound to a place)
     flood,         // send `data` again and again until the peer closes or the server stops, reading
                    // (and answering, as hold does) what the peer sends in between
+    gate,          // read nothing until the test calls open_gate() (or the server stops)
   };
   kind_t kind = send;
   std::string data;
@@ -101,6 +102,9 @@ class script {
   // write) until the peer closes or the server stops; lines the peer sends
   // meanwhile are received and answered as while holding.
   script& flood(const std::string& bytes);
+  // Reads nothing (a server that stopped taking data) until the test calls
+  // script_server::open_gate(); the steps after it run then.
+  script& wait_for_gate();
 
   const std::vector<script_step>& steps() const { return list; }
 
@@ -121,6 +125,10 @@ struct server_options {
   bool reject_handshake = false;
   // The port on 127.0.0.1 to listen on; 0 picks an ephemeral one.
   int port = 0;
+  // The receive buffer of every connection in bytes (SO_RCVBUF, which the
+  // kernel doubles); 0 keeps the system's. A small one fills soon while the
+  // script reads nothing.
+  int receive_buffer = 0;
 };
 
 class script_server {
@@ -148,6 +156,8 @@ class script_server {
   // Waits until more than `known` bytes were received or `count`
   // connections completed; false when the time ran out first.
   bool wait_received_more(size_t known, int count, int timeout_ms) const;
+  // Lets every connection waiting at wait_for_gate() (now or later) go on.
+  void open_gate();
 
   struct state;  // shared with the connection threads
 
