@@ -28,6 +28,7 @@
 #include "kess_thread.h"
 #include "kess_test_net.h"
 #include "log_capture.h"
+#include "socket_queue.h"
 #include "tconfig.h"
 #include "temp_home.h"
 
