@@ -51,10 +51,9 @@ class byte_reader {
   uint8_t next() { return at < size ? data[at++] : 0; }
   template <typename T>
   T value() {
-    unsigned char bytes[sizeof(T)];
-    for (unsigned char& b : bytes) b = next();
-    T v;
-    std::memcpy(&v, bytes, sizeof v);
+    T v{};
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&v);
+    for (size_t i = 0; i < sizeof v; i++) bytes[i] = next();
     return v;
   }
   // A width or precision up to a few thousand, either sign.
