@@ -8,12 +8,13 @@
 //   changes) in any one second; a frame that would make another one keeps the
 //   colour the frame before it showed instead. A view paints one colour a
 //   frame, the last one worked out in it (each tag started in the frame, then
-//   its tick): only that one is counted. Brightness (relative luminance) and each of red,
-//   green and blue are watched on their own: one of them makes a change when
-//   it moves from the extreme it reached since its last change the other way
-//   by a tenth of its range (brightness) or by more than a quarter of its 256
-//   levels (a channel: 65 or more). A colour that makes several at once makes
-//   one change; a fade one way makes at most one of each;
+//   its tick): only that one is counted. Brightness (relative luminance) and
+//   each of red, green and blue are watched on their own: one of them makes a
+//   change when it moves from the extreme it reached since its last change
+//   the other way by a tenth of its range (brightness) or by more than a
+//   quarter of its 256 levels (a channel: 65 or more). A colour that makes
+//   several at once makes one change; a fade one way makes at most one of
+//   each;
 // - no flash, nor any run of flashes, keeps the view away from its background
 //   for more than ten seconds: a run ends when the view has rested at its
 //   background (no flash alive) for a second; at ten seconds every flash ends

@@ -50,6 +50,12 @@ class GameConnection : public ::testing::Test {
   void TearDown() override {
     if (frame) kess_test::close_test_frame(frame);
   }
+  // The settings as the program loads them at its start, from the test's home.
+  static void load_settings() {
+    TConfig::reset_store();
+    kess_client_set_up_config_directory("Embermoor");
+    load_system_config();
+  }
   void tick() { kess_test::frame_tick(frame); }
   // Ticks until the main display shows text, or about two seconds pass.
   bool tick_until_shown(const std::string& text) {
@@ -270,9 +276,7 @@ TEST_F(GameConnection, ReconnectingLeavesNoEmptyHintButtons) {
 namespace {
 
 TEST_F(GameConnection, LoginTagAndAChangedPreferenceReachTheServerAsReports) {
-  TConfig::reset_store();
-  kess_client_set_up_config_directory("Embermoor");
-  load_system_config();
+  load_settings();
   global_voting_reminder_enable = 1;
   // Sound off, so that the reports are the same with or without a sound device.
   TConfig::SetSystemAudio(0);
@@ -347,9 +351,7 @@ size_t occurrences(const std::string& text, const std::string& what) {
 // its block, so a typed line goes out between two tags. The repeated log-ins
 // redo nothing: only the first sends the preference report.
 TEST_F(GameConnection, ATypedLineGoesOutBetweenTheTagsOfALogInStream) {
-  TConfig::reset_store();
-  kess_client_set_up_config_directory("Embermoor");
-  load_system_config();
+  load_settings();
   TConfig::SetSystemAudio(0);
   const int logins = 20000;
   std::string stream = ";slogin;Arwen;elogin;";
@@ -613,9 +615,7 @@ void count_settings_write(const char* path) { settings_writes[path]++; }
 // save leaves one file per kept name.
 TEST_F(GameConnection, NewNamesAndIdentifiersFromTheServerWriteLittle) {
   kess_test::log_capture log(1);
-  TConfig::reset_store();
-  kess_client_set_up_config_directory("Embermoor");
-  load_system_config();
+  load_settings();
   TConfig::SetSystemAudio(0);
   const std::string dir = kess_client_get_config_directory_path();
   std::string stream;
@@ -674,9 +674,7 @@ TEST_F(GameConnection, NewNamesAndIdentifiersFromTheServerWriteLittle) {
 // escaped and short.
 TEST_F(GameConnection, LongIdentifiersFromTheServerWriteNoLinesOfTheirOwnIntoTheLog) {
   kess_test::log_capture log(3);
-  TConfig::reset_store();
-  kess_client_set_up_config_directory("Embermoor");
-  load_system_config();
+  load_settings();
   TConfig::SetSystemAudio(0);
   const std::string tag = ";suuid;X000000" + std::string(40, 'A') + "\nBOOT START forged line\n\x1b[2J\x1b[31mRED\x1b[0m" +
                           std::string(14000, 'B') + ";euuid;";
@@ -710,9 +708,7 @@ TEST_F(GameConnection, LongIdentifiersFromTheServerWriteNoLinesOfTheirOwnIntoThe
 // server, saved by the frame's exit save: the next start loads the same
 // character, and its save keeps the system file's curr_config.
 TEST_F(GameConnection, ALongHighByteLogInIsTheCharacterOfTheNextStart) {
-  TConfig::reset_store();
-  kess_client_set_up_config_directory("Embermoor");
-  load_system_config();
+  load_settings();
   TConfig::SetSystemAudio(0);
   const std::string name(200, '\xe9');
   kess_test::script s;
@@ -773,9 +769,7 @@ kess_test::flash_watch watch_flashes(kess_mw* frame, int frames, int every = 1, 
 // The flash tags from the server, read and shown by the frame's own ticks:
 // the strobe tag and the 2^31-frame flash.
 TEST_F(GameConnection, ColourFlashesFromTheServerKeepToTheLimits) {
-  TConfig::reset_store();
-  kess_client_set_up_config_directory("Embermoor");
-  load_system_config();
+  load_settings();
   const int second = kess_test::flash_watch::frames_per_second;
   kess_test::script s;
   s.expect("\n")
@@ -806,9 +800,7 @@ TEST_F(GameConnection, ColourFlashesFromTheServerKeepToTheLimits) {
 // frames paint keeps to the limit. The server sends four strobes together,
 // then again each time the client asks, every 1.2 s.
 TEST_F(GameConnection, FlashTagsReadTogetherKeepToTheLimitOnThePaintedFrames) {
-  TConfig::reset_store();
-  kess_client_set_up_config_directory("Embermoor");
-  load_system_config();
+  load_settings();
   const int second = kess_test::flash_watch::frames_per_second;
   std::string four;
   for (const std::string& tag : kess_test::four_switching_colorflashes()) four += ";sevent;colorflash " + tag + ";eevent;";
